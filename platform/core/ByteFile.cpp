@@ -1,0 +1,140 @@
+#include "platform/core/ByteFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::core {
+
+ByteFile::ByteFile(ByteFile&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+
+ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool ByteFile::Open(const std::string& path, Mode mode) {
+    Close();
+    int flags = O_CLOEXEC | O_NOFOLLOW;
+    switch (mode) {
+        case Mode::Read: flags |= O_RDONLY; break;
+        case Mode::CreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case Mode::CreateExclusive: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+        case Mode::ReadWrite: flags |= O_RDWR; break;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool ByteFile::Close() {
+    if (m_fd < 0) return true;
+    int rc = ::close(m_fd);
+    m_fd = -1;
+    return rc == 0;
+}
+
+std::int64_t ByteFile::Read(void* buffer, std::size_t size) {
+    if (m_fd < 0) return -1;
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(m_fd, out + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done ? static_cast<std::int64_t>(done) : -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t ByteFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) {
+    if (m_fd < 0) return -1;
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done ? static_cast<std::int64_t>(done) : -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+bool ByteFile::Write(const void* data, std::size_t size) {
+    if (m_fd < 0) return false;
+    const auto* in = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(m_fd, in + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ByteFile::Seek(std::uint64_t offset) {
+    if (m_fd < 0) return false;
+    return ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+std::int64_t ByteFile::Tell() const {
+    if (m_fd < 0) return -1;
+    return ::lseek(m_fd, 0, SEEK_CUR);
+}
+
+std::int64_t ByteFile::Size() const {
+    if (m_fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    out.clear();
+    ByteFile file;
+    if (!file.Open(path, ByteFile::Mode::Read)) return false;
+    std::int64_t size = file.Size();
+    if (size < 0) return false;
+    out.resize(static_cast<std::size_t>(size));
+    std::int64_t got = file.Read(out.data(), out.size());
+    if (got < 0) {
+        out.clear();
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(got));
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& data) {
+    ByteFile file;
+    if (!file.Open(path, ByteFile::Mode::CreateTruncate)) return false;
+    bool ok = file.Write(data);
+    ok = file.Close() && ok;
+    if (!ok) ::unlink(path.c_str());
+    return ok;
+}
+
+}  // namespace platform::core
