@@ -12,12 +12,12 @@ std::atomic<bool> g_shuttingDown{false};
 UiBridge& UiBridge::Instance() {
     // Created on the UI thread and destroyed with the application: a queued
     // call that never runs is deleted with it, which releases its waiter.
-    static UiBridge* bridge = nullptr;
-    if (!bridge) {
-        bridge = new UiBridge;
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+    static UiBridge* const bridge = [] {
+        auto* created = new UiBridge;
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, created,
                          [] { g_shuttingDown = true; });
-    }
+        return created;
+    }();
     return *bridge;
 }
 

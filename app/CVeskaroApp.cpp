@@ -1,0 +1,43 @@
+#include "app/CVeskaroApp.h"
+
+#include "app/AppTexts.h"
+#include "app/CSingleInstanceGuard.h"
+#include "app/CVeskaroDlg.h"
+#include "platform/core/InstanceLock.h"
+#include "platform/core/RunningFlag.h"
+#include "platform/ui/MessageBox.h"
+
+using namespace platform;
+
+CVeskaroApp::CVeskaroApp() { core::BindRunningFlag(&m_bProcessRunning); }
+
+CVeskaroApp::~CVeskaroApp() {
+    if (GetVeskaroApp() == this) core::BindRunningFlag(nullptr);
+}
+
+CVeskaroApp* GetVeskaroApp() { return dynamic_cast<CVeskaroApp*>(ui::AfxGetApp()); }
+
+int CVeskaroApp::InitInstance() {
+    // Common-control classes and control hosting need no set-up with Qt.
+    ui::ApplyStyleSheet(QStringLiteral(":/style/dark.qss"));
+    // The settings key name is only a name here: nothing is stored.
+    (void)app::kRegistryKeyName;
+
+    CSingleInstanceGuard* guard = CSingleInstanceGuard::Current();
+    if (guard && guard->m_dwCreateError == core::ERROR_ALREADY_EXISTS) {
+        ui::KitMessageBox(0, app::kAlreadyRunningText, app::kAppCaption,
+                          ui::MB_OK | ui::MB_ICONINFORMATION);
+    } else {
+        CVeskaroDlg startPage;
+        startPage.RunModalLoop();
+    }
+    return 0;
+}
+
+int CVeskaroApp::ExitInstance() {
+    // The style sheet and widgets are released with the QApplication;
+    // nothing is stored and the work folder is left in place.
+    return CWinApp::ExitInstance();
+}
+
+void CVeskaroApp::ShowAboutBox() {}
