@@ -9,5 +9,13 @@ inline constexpr const char* kAppCaption = "Vantrel Zuri Ririda v20.0";
 inline constexpr const char* kRegistryKeyName = "VantrelVodiVodIdovv20.0";
 inline constexpr const char* kAlreadyRunningText = "Another instance of application is already running";
 inline constexpr const char* kCloseQuestion = "Do you want to close the application?";
+inline constexpr const char* kBusyText = "Please wait while process is running.";
+inline constexpr const char* kStopQuestion = "Do you want to stop the running process?";
+inline constexpr const char* kInvalidPathText = "Please select valid file path to continue the recovery process.";
+
+// The online help page that the Help menu's "Help" opens, and the About
+// box's maker lines (our own neutral example addresses).
+inline constexpr const char* kHelpAddress = "https://www.example.com/docx-recovery/help/";
+inline constexpr const char* kRightsLine = "Copyright \u00a9 example.com. All rights reserved.";
 
 }  // namespace app

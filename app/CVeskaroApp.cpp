@@ -2,6 +2,7 @@
 
 #include "app/AppTexts.h"
 #include "app/CSingleInstanceGuard.h"
+#include "app/CKestrinAboutDlg.h"
 #include "app/CVeskaroDlg.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/RunningFlag.h"
@@ -29,7 +30,7 @@ int CVeskaroApp::InitInstance() {
                           ui::MB_OK | ui::MB_ICONINFORMATION);
     } else {
         CVeskaroDlg startPage;
-        startPage.RunModalLoop();
+        startPage.DoModal();
     }
     return 0;
 }
@@ -40,4 +41,7 @@ int CVeskaroApp::ExitInstance() {
     return CWinApp::ExitInstance();
 }
 
-void CVeskaroApp::ShowAboutBox() {}
+void CVeskaroApp::ShowAboutBox() {
+    CKestrinAboutDlg about;
+    about.DoModal();
+}

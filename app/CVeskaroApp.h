@@ -34,6 +34,13 @@ public:
     std::string m_strSelectedFile;
     std::vector<std::string> m_arrImageFiles;
     std::string m_strImageFolder;
+
+    // ---- BEGIN temporary work-folder stand-ins (feature/pages) ----
+    // Replaced by the work-folder helpers when they land: delete this block
+    // and app/TemporaryWorkFolderStub.cpp then.
+    std::string GetTempWorkFolder();
+    void DeleteTempFolder();
+    // ---- END temporary work-folder stand-ins ----
 };
 
 // The one application object of the process (through the current-application

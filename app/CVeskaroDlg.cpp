@@ -1,31 +1,124 @@
 #include "app/CVeskaroDlg.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <unistd.h>
 
 #include "app/AppTexts.h"
+#include "app/CKestrinRecoveryModeDlg.h"
 #include "app/CVeskaroApp.h"
+#include "platform/core/AsciiCase.h"
+#include "platform/core/Paths.h"
+#include "platform/ui/KitControls.h"
 #include "platform/ui/MessageBox.h"
 
 using namespace platform;
 
-CVeskaroDlg::CVeskaroDlg(QWidget* parent) : KitDialog(parent) {
-    if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->m_bProcessRunning = 0;
-    setWindowTitle(QString::fromUtf8(app::kAppCaption));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QString::fromUtf8(app::kAppCaption), this);
-    title->setObjectName("pageTitle");
-    layout->addWidget(title);
-    m_btnClose = new QPushButton(tr("Close"), this);
-    layout->addWidget(m_btnClose);
-    connect(m_btnClose, &QPushButton::clicked, this, &CVeskaroDlg::OnClose);
-    resize(480, 320);
+namespace {
+enum : int {
+    IDC_SINGLE_FILE = 1000,
+    IDC_MULTIPLE_FILES = 1001,
+    IDC_PATH = 1004,
+    IDC_HELP = 1005,
+    IDC_MINIMIZE = 1007,
+    IDC_NEXT = 1008,
+    IDC_BROWSE = 1009,
+    IDC_CLOSE_ICON = 1010,
+};
+constexpr int IDI_APP = 128;
+}  // namespace
+
+CVeskaroDlg::CVeskaroDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {
+    setWindowIcon(QIcon(ui::LoadIconResource(IDI_APP)));
 }
 
-void CVeskaroDlg::OnClose() {
-    if (ui::KitMessageBox(GetSafeHwnd(), app::kCloseQuestion, app::kAppCaption,
-                          ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES)
-        core::PostMessage(GetSafeHwnd(), core::WM_QUIT, 0, 0);
+// The recovery-mode page object is not deleted here (its window goes with
+// this page's window).
+CVeskaroDlg::~CVeskaroDlg() = default;
+
+std::vector<CWizardPage*> CVeskaroDlg::NextPages() const {
+    if (!m_pRecoveryModeDlg) return {};
+    return {m_pRecoveryModeDlg};
+}
+
+bool CVeskaroDlg::OnInitDialog() {
+    InitHelpMenu(IDC_HELP);
+    SetButtonLook(IDC_HELP, kHelpLook);
+    SetButtonLook(ui::IDCANCEL, kCloseLook);
+    SetButtonLook(IDC_NEXT, kNextLook);
+    SetIconButtonLook(IDC_MINIMIZE, kMinimizeLook);
+    SetIconButtonLook(IDC_CLOSE_ICON, kCloseIconLook);
+    if (ui::KitButton* browse = Button(IDC_BROWSE)) browse->SetTooltip("Browse Docx file for recovery.");
+    OnSingleFile();
+    setWindowTitle(QString::fromUtf8(app::kAppCaption));
+    return true;
+}
+
+void CVeskaroDlg::OnCommand(int id) {
+    switch (id) {
+        case ui::IDCANCEL:
+        case IDC_CLOSE_ICON: OnCloseApp(); break;
+        case IDC_SINGLE_FILE: OnSingleFile(); break;
+        case IDC_MULTIPLE_FILES: OnMultipleFiles(); break;
+        case IDC_BROWSE: OnBrowse(); break;
+        case IDC_HELP: OnHelpMenu(); break;
+        case IDC_NEXT: OnNext(); break;
+        case IDC_MINIMIZE: OnMinimize(); break;
+        default: break;
+    }
+}
+
+void CVeskaroDlg::OnCloseApp() { CWizardPage::OnCloseApp(nullptr, false); }
+
+void CVeskaroDlg::OnSingleFile() {
+    Radio(IDC_SINGLE_FILE)->setChecked(true);
+    Edit(IDC_PATH)->setEnabled(true);
+    Button(IDC_BROWSE)->setEnabled(true);
+    Radio(IDC_MULTIPLE_FILES)->setChecked(false);
+}
+
+void CVeskaroDlg::OnMultipleFiles() {
+    Radio(IDC_SINGLE_FILE)->setChecked(false);
+    Edit(IDC_PATH)->setEnabled(false);
+    Button(IDC_BROWSE)->setEnabled(false);
+    Radio(IDC_MULTIPLE_FILES)->setChecked(true);
+}
+
+void CVeskaroDlg::OnBrowse() {
+    ui::WaitCursor wait;
+    ui::FileDialogRequest request;
+    request.owner = GetSafeHwnd();
+    request.defaultExtension = "docx";
+    request.initialName = "*.docx";
+    request.mustExist = true;
+    request.filter = ".Docx Files (*.docx)|*docx||";
+    std::vector<std::string> chosen = ui::KitFileDialog(request);
+    if (!chosen.empty()) Edit(IDC_PATH)->setText(QString::fromStdString(chosen.front()));
+}
+
+void CVeskaroDlg::OnNext() {
+    try {
+        CVeskaroApp* theApp = GetVeskaroApp();
+        if (!theApp) return;
+        if (Radio(IDC_SINGLE_FILE)->isChecked()) {
+            std::string path = Edit(IDC_PATH)->text().toStdString();
+            bool valid = core::ToUpperAscii(path).find(".DOCX") != std::string::npos &&
+                         ::access(path.c_str(), F_OK) == 0;
+            if (!valid) {
+                ui::KitMessageBox(GetSafeHwnd(), app::kInvalidPathText, app::kAppCaption,
+                                  ui::MB_OK | ui::MB_ICONINFORMATION);
+                return;
+            }
+            theApp->m_nFileMode = FILE_MODE_SINGLE;
+            // Stored absolute: the work folder's package folder is named
+            // after the path's last component.
+            theApp->m_strSelectedFile = core::MakeAbsolute(path);
+        }
+        if (Radio(IDC_MULTIPLE_FILES)->isChecked()) {
+            theApp->m_nFileMode = FILE_MODE_MULTIPLE;
+            theApp->m_strSelectedFile.clear();
+        }
+        OpenNextPage(m_pRecoveryModeDlg);
+    } catch (...) {
+    }
 }

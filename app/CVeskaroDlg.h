@@ -1,16 +1,28 @@
 #pragma once
-// The start page (for now a bare page that Close ends).
-#include "platform/ui/KitDialog.h"
+// The start page: one damaged file (typed or browsed) or several files;
+// Next checks the path, stores the choice and opens the recovery-mode page.
+#include "app/CWizardPage.h"
 
-class QPushButton;
+class CKestrinRecoveryModeDlg;
 
-class CVeskaroDlg : public platform::ui::KitDialog {
+class CVeskaroDlg : public CWizardPage {
     Q_OBJECT
 public:
-    explicit CVeskaroDlg(QWidget* parent = nullptr);
+    enum { IDD = 102 };
+    explicit CVeskaroDlg(CWizardPage* parent = nullptr);
+    ~CVeskaroDlg() override;
 
-    void OnClose();
+    void OnCloseApp();
+    void OnSingleFile();
+    void OnMultipleFiles();
+    void OnBrowse();
+    void OnNext();
 
-private:
-    QPushButton* m_btnClose = nullptr;
+    // The recovery-mode page that Next opened last (owned; null until then).
+    CKestrinRecoveryModeDlg* m_pRecoveryModeDlg = nullptr;
+
+protected:
+    bool OnInitDialog() override;
+    void OnCommand(int id) override;
+    std::vector<CWizardPage*> NextPages() const override;
 };

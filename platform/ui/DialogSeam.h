@@ -31,6 +31,8 @@ struct FileDialogRequest {
     std::string defaultExtension;
     bool multiple = false;
     bool folder = false;  // a folder picker rather than an open-file dialog
+    std::string initialName;  // text the name box starts with
+    bool mustExist = false;   // only existing files may be chosen
 };
 
 class DialogSeam {

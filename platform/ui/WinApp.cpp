@@ -1,6 +1,7 @@
 #include "platform/ui/WinApp.h"
 
 #include <QFile>
+#include <QFont>
 #include <atomic>
 
 #include "platform/ui/UiBridge.h"
@@ -37,6 +38,15 @@ bool ApplyStyleSheet(const QString& resourcePath) {
     QFile file(resourcePath);
     if (!file.open(QIODevice::ReadOnly)) return false;
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    // The dialog font: the page templates' dialog units are laid out for a
+    // face of about 6 by 13 pixels. Set here rather than in the sheet, so a
+    // control's own font (such as the About box's lines) still applies.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    QApplication::setFont(font);
     return true;
 }
 

@@ -81,7 +81,7 @@ TEST(VeskaroApp, FirstInstanceRunsTheStartPageUntilCloseIsAnsweredYes) {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* page = dynamic_cast<CVeskaroDlg*>(widget); page && page->isVisible() && closes < 2) {
                 ++closes;
-                page->OnClose();
+                page->OnCloseApp();
             }
     });
     clicker.start(10);

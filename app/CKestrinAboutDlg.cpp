@@ -1,0 +1,49 @@
+#include "app/CKestrinAboutDlg.h"
+
+#include <QLabel>
+
+#include "app/AppTexts.h"
+#include "platform/ui/KitControls.h"
+#include "platform/ui/MessageBox.h"
+
+using namespace platform;
+
+namespace {
+enum : int {
+    IDOK_BUTTON = 1,
+    IDC_RIGHTS = 1026,
+    IDC_TITLE = 1028,
+};
+constexpr int IDB_OK = 161;
+}  // namespace
+
+CKestrinAboutDlg::CKestrinAboutDlg() : TemplateDialog(IDD, nullptr) {
+    // Arial-like, 15 pixels high, semi-bold.
+    m_font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    m_font.setPixelSize(13);
+    m_font.setWeight(QFont::DemiBold);
+    m_font.setStyleHint(QFont::SansSerif);
+    setWindowModality(Qt::ApplicationModal);
+}
+
+bool CKestrinAboutDlg::OnInitDialog() {
+    if (ui::KitButton* ok = Button(IDOK_BUTTON)) {
+        ok->SetImage(IDB_OK, 0, 0);
+        ok->SetTooltip("OK");
+    }
+    if (QLabel* rights = Static(IDC_RIGHTS)) {
+        rights->setText(QString::fromUtf8(app::kRightsLine));
+        rights->setFont(m_font);
+    }
+    if (QLabel* title = Static(IDC_TITLE)) {
+        title->setText(QString::fromUtf8(app::kAppCaption));
+        title->setFont(m_font);
+    }
+    return true;
+}
+
+void CKestrinAboutDlg::OnCommand(int id) {
+    // The three address buttons do nothing when pressed.
+    if (id == IDOK_BUTTON) EndDialog(ui::IDOK);
+    if (id == ui::IDCANCEL) EndDialog(ui::IDCANCEL);
+}

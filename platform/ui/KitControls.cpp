@@ -1,0 +1,243 @@
+#include "platform/ui/KitControls.h"
+
+#include <QBitmap>
+#include <QEnterEvent>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace platform::ui {
+namespace {
+
+QPixmap LoadPng(const char* folder, int id) {
+    QPixmap pixmap;
+    if (id != 0) pixmap.load(QStringLiteral(":/%1/%2.png").arg(QLatin1String(folder)).arg(id));
+    return pixmap;
+}
+
+QIcon IconOf(const QPixmap& pixmap) { return pixmap.isNull() ? QIcon() : QIcon(pixmap); }
+
+}  // namespace
+
+QPixmap LoadImageResource(int id) { return LoadPng("images", id); }
+QPixmap LoadIconResource(int id) { return LoadPng("icons", id); }
+
+// ---- KitButton ----
+
+KitButton::KitButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, &KitButton::OnClicked);
+}
+
+void KitButton::SetImage(int normalId, int hotId, int disabledId) {
+    QPixmap normal = LoadImageResource(normalId);
+    m_normal = IconOf(normal);
+    m_hotIcon = IconOf(LoadImageResource(hotId));
+    m_disabled = IconOf(LoadImageResource(disabledId));
+    if (!normal.isNull()) setIconSize(normal.size());
+    UpdateIcon();
+}
+
+void KitButton::SetIcons(int normalIconId, int hotIconId) {
+    m_normal = IconOf(LoadIconResource(normalIconId));
+    m_hotIcon = IconOf(LoadIconResource(hotIconId));
+    m_disabled = QIcon();
+    setFlat(true);
+    setProperty("iconButton", true);
+    setFocusPolicy(Qt::NoFocus);
+    int side = std::max(8, std::min(width(), height()) - 4);
+    setIconSize(QSize(side, side));
+    style()->unpolish(this);  // the style sheet's icon-button rules now apply
+    style()->polish(this);
+    UpdateIcon();
+}
+
+void KitButton::SetTooltip(const std::string& text) { setToolTip(QString::fromStdString(text)); }
+
+void KitButton::SetMenu(QMenu* menu) { m_menu = menu; }
+
+void KitButton::OnClicked() {
+    if (m_menu) {
+        m_nMenuResult = 0;
+        QAction* chosen = m_menu->exec(mapToGlobal(rect().bottomLeft()));
+        if (chosen) m_nMenuResult = chosen->data().toInt();
+        m_hot = underMouse();
+        UpdateIcon();
+    }
+    emit Command();
+}
+
+void KitButton::enterEvent(QEnterEvent* event) {
+    m_hot = true;
+    UpdateIcon();
+    QPushButton::enterEvent(event);
+}
+
+void KitButton::leaveEvent(QEvent* event) {
+    m_hot = false;
+    UpdateIcon();
+    QPushButton::leaveEvent(event);
+}
+
+void KitButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) UpdateIcon();
+    QPushButton::changeEvent(event);
+}
+
+void KitButton::UpdateIcon() {
+    if (!isEnabled() && !m_disabled.isNull())
+        setIcon(m_disabled);
+    else if (m_hot && !m_hotIcon.isNull())
+        setIcon(m_hotIcon);
+    else
+        setIcon(m_normal);
+}
+
+// ---- ProgressCtrl ----
+
+ProgressCtrl::ProgressCtrl(QWidget* parent) : QProgressBar(parent) {
+    setRange(0, 100);
+    setValue(0);
+    setTextVisible(false);
+}
+
+void ProgressCtrl::SetRange32(int low, int high) {
+    setRange(low, std::max(low, high));
+}
+
+void ProgressCtrl::SetPos(int position) { setValue(std::clamp(position, minimum(), maximum())); }
+
+// ---- ImageList ----
+
+int ImageList::Add(const QPixmap& image, const QColor& maskColour) {
+    QPixmap sized = image.size() == QSize(m_width, m_height)
+                        ? image
+                        : image.scaled(m_width, m_height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    sized.setMask(sized.createMaskFromColor(maskColour, Qt::MaskInColor));
+    m_images.push_back(sized);
+    return static_cast<int>(m_images.size()) - 1;
+}
+
+// ---- ListCtrl ----
+
+ListCtrl::ListCtrl(View view, bool singleSelection, QWidget* parent) : QFrame(parent), m_view(view) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QAbstractItemView* itemView = nullptr;
+    if (view == View::Report) {
+        m_report = new QTreeWidget(this);
+        m_report->setRootIsDecorated(false);
+        m_report->setColumnCount(0);
+        m_report->header()->setStretchLastSection(false);
+        m_report->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        itemView = m_report;
+    } else {
+        m_icons = new QListWidget(this);
+        m_icons->setViewMode(QListView::IconMode);
+        m_icons->setResizeMode(QListView::Adjust);
+        m_icons->setMovement(QListView::Static);
+        m_icons->setFlow(QListView::LeftToRight);
+        m_icons->setWrapping(true);
+        itemView = m_icons;
+    }
+    itemView->setSelectionMode(singleSelection ? QAbstractItemView::SingleSelection
+                                               : QAbstractItemView::ExtendedSelection);
+    itemView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(itemView);
+}
+
+QAbstractItemView* ListCtrl::ItemView() const {
+    return m_report ? static_cast<QAbstractItemView*>(m_report) : static_cast<QAbstractItemView*>(m_icons);
+}
+
+void ListCtrl::InsertColumn(int column, const std::string& heading, int width) {
+    if (!m_report) return;
+    int count = m_report->columnCount();
+    column = std::clamp(column, 0, count);
+    QTreeWidgetItem* header = m_report->headerItem();
+    m_report->setColumnCount(count + 1);
+    for (int i = count; i > column; --i) header->setText(i, header->text(i - 1));
+    header->setText(column, QString::fromStdString(heading));
+    m_report->setColumnWidth(column, width);
+}
+
+void ListCtrl::SetGridLines(bool on) { setProperty("gridLines", on); }
+
+void ListCtrl::SetImageList(const ImageList* images) {
+    m_images = images;
+    if (m_icons && images) {
+        m_icons->setIconSize(images->ImageSize());
+        m_icons->setGridSize(images->ImageSize() + QSize(16, 28));
+    } else if (m_report && images) {
+        m_report->setIconSize(images->ImageSize());
+    }
+}
+
+int ListCtrl::InsertItem(int index, const std::string& text, int image) {
+    index = std::clamp(index, 0, GetItemCount());
+    QIcon icon;
+    if (m_images && image >= 0 && image < m_images->GetImageCount()) icon = QIcon(m_images->Image(image));
+    QString label = QString::fromStdString(text);
+    if (m_report) {
+        auto* item = new QTreeWidgetItem(QStringList{label});
+        if (!icon.isNull()) item->setIcon(0, icon);
+        m_report->insertTopLevelItem(index, item);
+    } else {
+        auto* item = new QListWidgetItem(icon, label);
+        m_icons->insertItem(index, item);
+    }
+    return index;
+}
+
+int ListCtrl::GetItemCount() const { return m_report ? m_report->topLevelItemCount() : m_icons->count(); }
+
+std::string ListCtrl::GetItemText(int index) const {
+    if (index < 0 || index >= GetItemCount()) return {};
+    QString text = m_report ? m_report->topLevelItem(index)->text(0) : m_icons->item(index)->text();
+    return text.toStdString();
+}
+
+bool ListCtrl::DeleteItem(int index) {
+    if (index < 0 || index >= GetItemCount()) return false;
+    if (m_report)
+        delete m_report->takeTopLevelItem(index);
+    else
+        delete m_icons->takeItem(index);
+    return true;
+}
+
+void ListCtrl::DeleteAllItems() {
+    if (m_report)
+        m_report->clear();
+    else
+        m_icons->clear();
+}
+
+int ListCtrl::GetNextSelectedItem(int after) const {
+    for (int i = std::max(0, after + 1); i < GetItemCount(); ++i) {
+        bool selected = m_report ? m_report->topLevelItem(i)->isSelected() : m_icons->item(i)->isSelected();
+        if (selected) return i;
+    }
+    return -1;
+}
+
+void ListCtrl::SetItemSelected(int index, bool selected) {
+    if (index < 0 || index >= GetItemCount()) return;
+    if (m_report)
+        m_report->topLevelItem(index)->setSelected(selected);
+    else
+        m_icons->item(index)->setSelected(selected);
+}
+
+void ListCtrl::EnsureVisible(int index) {
+    if (index < 0 || index >= GetItemCount()) return;
+    if (m_report)
+        m_report->scrollToItem(m_report->topLevelItem(index));
+    else
+        m_icons->scrollToItem(m_icons->item(index));
+}
+
+}  // namespace platform::ui
