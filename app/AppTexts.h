@@ -16,6 +16,6 @@ inline constexpr const char* kInvalidPathText = "Please select valid file path t
 // The online help page that the Help menu's "Help" opens, and the About
 // box's maker lines (our own neutral example addresses).
 inline constexpr const char* kHelpAddress = "https://www.example.com/docx-recovery/help/";
-inline constexpr const char* kRightsLine = "Copyright \u00a9 example.com. All rights reserved.";
+inline constexpr const char* kRightsLine = "\u00a9 example.com. All rights reserved.";
 
 }  // namespace app

@@ -11,6 +11,9 @@ using namespace platform;
 namespace {
 enum : int {
     IDOK_BUTTON = 1,
+    IDC_SUPPORT = 1003,
+    IDC_SALES = 1010,
+    IDC_WEB = 1081,
     IDC_RIGHTS = 1026,
     IDC_TITLE = 1028,
 };
@@ -27,6 +30,8 @@ CKestrinAboutDlg::CKestrinAboutDlg() : TemplateDialog(IDD, nullptr) {
 }
 
 bool CKestrinAboutDlg::OnInitDialog() {
+    for (int id : {IDC_WEB, IDC_SUPPORT, IDC_SALES})
+        if (QWidget* address = GetDlgItem(id)) address->setObjectName(QStringLiteral("addressButton"));
     if (ui::KitButton* ok = Button(IDOK_BUTTON)) {
         ok->SetImage(IDB_OK, 0, 0);
         ok->SetTooltip("OK");

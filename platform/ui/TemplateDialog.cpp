@@ -135,7 +135,9 @@ QWidget* TemplateDialog::CreateControl(const ControlTemplate& control, int top) 
         widget = label;
     } else if (kind == "static") {
         auto* label = new QLabel(text, this);
-        label->setWordWrap(true);
+        // Statics wrap at word boundaries; one long word (such as a rule
+        // drawn with underscores) is clipped instead.
+        label->setWordWrap(text.contains(QLatin1Char(' ')));
         Qt::Alignment horizontal = control.HasStyle("SS_CENTER")  ? Qt::AlignHCenter
                                    : control.HasStyle("SS_RIGHT") ? Qt::AlignRight
                                                                   : Qt::AlignLeft;

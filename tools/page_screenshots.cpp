@@ -1,0 +1,66 @@
+// Saves PNG pictures of the start page, the recovery-mode page and the
+// About box into a folder, for looking at the finished look (run by
+// tools/screenshots.sh under a virtual display). Not part of the program.
+#include <QApplication>
+#include <QDir>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/CKestrinAboutDlg.h"
+#include "app/CKestrinRecoveryModeDlg.h"
+#include "app/CVeskaroApp.h"
+#include "app/CVeskaroDlg.h"
+#include "platform/ui/WinApp.h"
+
+namespace {
+
+bool Shoot(QWidget& widget, const QString& path) {
+    widget.show();
+    widget.raise();
+    // Let the window system map and paint the window.
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    bool saved = widget.grab().save(path, "PNG");
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
+    widget.hide();
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: page_screenshots <folder>\n");
+        return 2;
+    }
+    // The recovery-mode page deletes the work folder when it opens: keep it
+    // away from the user's own.
+    QTemporaryDir scratch;
+    qputenv("TMPDIR", scratch.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", scratch.path().toLocal8Bit());
+
+    QApplication qtApp(argc, argv);
+    CVeskaroApp theApp;
+    platform::ui::ApplyStyleSheet(QStringLiteral(":/style/dark.qss"));
+    QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+
+    bool ok = true;
+    CVeskaroDlg start;
+    start.Create();
+    ok &= Shoot(start, folder + QStringLiteral("/start-page.png"));
+
+    CKestrinRecoveryModeDlg mode(&start);
+    mode.Create();
+    ok &= Shoot(mode, folder + QStringLiteral("/recovery-mode-page.png"));
+
+    CKestrinAboutDlg about;
+    about.Create();
+    ok &= Shoot(about, folder + QStringLiteral("/about-box.png"));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds, then saves pictures of the start page, the recovery-mode page and
+# the About box under a virtual display (Xvfb) into build/screenshots/ (or
+# the folder given as the first argument).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:-$root/build/screenshots}"
+"$root/tools/install-deps.sh"
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends xvfb xauth
+fi
+"$root/tools/build.sh"
+mkdir -p "$out"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
+  "$root/build/tools/page_screenshots" "$out"
+echo "Screenshots in $out"
