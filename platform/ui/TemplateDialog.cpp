@@ -206,10 +206,7 @@ void TemplateDialog::ShowWindow(int command) {
     switch (command) {
         case SW_HIDE: hide(); break;
         case SW_MINIMIZE: showMinimized(); break;
-        default:
-            show();
-            raise();
-            break;
+        default: show(); break;
     }
 }
 
