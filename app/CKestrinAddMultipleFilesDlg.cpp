@@ -26,15 +26,10 @@ enum : int {
 CKestrinAddMultipleFilesDlg::CKestrinAddMultipleFilesDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {}
 
 bool CKestrinAddMultipleFilesDlg::OnInitDialog() {
-    InitHelpMenu(IDC_HELP);
-    SetButtonLook(IDC_HELP, kHelpLook);
-    SetButtonLook(ui::IDCANCEL, kCloseLook);
-    SetButtonLook(IDC_NEXT, kNextLook);
-    SetButtonLook(IDC_BACK, kBackLook);
-    SetButtonLook(IDC_HOME, kHomeLook);
-    SetButtonLook(IDC_STOP, kStopLook);
-    SetIconButtonLook(IDC_MINIMIZE, kMinimizeLook);
-    SetIconButtonLook(IDC_CLOSE_ICON, kCloseIconLook);
+    InitFrame(IDC_HELP,
+              {{IDC_HELP, kHelpLook}, {ui::IDCANCEL, kCloseLook}, {IDC_NEXT, kNextLook}, {IDC_BACK, kBackLook},
+               {IDC_HOME, kHomeLook}, {IDC_STOP, kStopLook}},
+              IDC_MINIMIZE, IDC_CLOSE_ICON);
     for (int id : {IDC_COUNT_CAPTION, IDC_COUNT, IDC_CURRENT_PATH, IDC_WAIT, IDC_PROGRESS, IDC_STOP})
         GetDlgItem(id)->hide();
     GetDlgItem(IDC_HOME)->show();

@@ -28,16 +28,11 @@ std::atomic<int>* RunningFlag() {
 CKestrinFilePreviewDlg::CKestrinFilePreviewDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {}
 
 bool CKestrinFilePreviewDlg::OnInitDialog() {
-    InitHelpMenu(IDC_HELP);
-    SetButtonLook(IDC_HELP, kHelpLook);
-    SetButtonLook(ui::IDCANCEL, kCloseLook);
-    SetButtonLook(IDC_NEXT, kNextLook);
-    SetButtonLook(IDC_BACK, kBackLook);
-    SetButtonLook(IDC_STOP, kStopLook);
+    InitFrame(IDC_HELP,
+              {{IDC_HELP, kHelpLook}, {ui::IDCANCEL, kCloseLook}, {IDC_NEXT, kNextLook}, {IDC_BACK, kBackLook},
+               {IDC_STOP, kStopLook}, {IDC_HOME, kHomeLook}},
+              IDC_MINIMIZE, IDC_CLOSE_ICON);
     GetDlgItem(IDC_STOP)->hide();
-    SetButtonLook(IDC_HOME, kHomeLook);
-    SetIconButtonLook(IDC_MINIMIZE, kMinimizeLook);
-    SetIconButtonLook(IDC_CLOSE_ICON, kCloseIconLook);
     setWindowTitle(QString::fromUtf8(app::kAppCaption));
     GetDlgItem(IDC_PROGRESS)->hide();
     GetDlgItem(IDC_STATUS)->hide();

@@ -43,13 +43,9 @@ std::vector<CWizardPage*> CKestrinRecoveryModeDlg::NextPages() const {
 }
 
 bool CKestrinRecoveryModeDlg::OnInitDialog() {
-    InitHelpMenu(IDC_HELP);
-    SetButtonLook(IDC_HELP, kHelpLook);
-    SetButtonLook(ui::IDCANCEL, kCloseLook);
-    SetButtonLook(IDC_NEXT, kNextLook);
-    SetButtonLook(IDC_BACK, kBackLook);
-    SetIconButtonLook(IDC_MINIMIZE, kMinimizeLook);
-    SetIconButtonLook(IDC_CLOSE_ICON, kCloseIconLook);
+    InitFrame(IDC_HELP,
+              {{IDC_HELP, kHelpLook}, {ui::IDCANCEL, kCloseLook}, {IDC_NEXT, kNextLook}, {IDC_BACK, kBackLook}},
+              IDC_MINIMIZE, IDC_CLOSE_ICON);
     SetIconButtonLook(IDC_STANDARD_INFO, {IDI_INFO, IDI_INFO, kStandardInfo});
     SetIconButtonLook(IDC_ADVANCED_INFO, {IDI_INFO, IDI_INFO, kAdvancedInfo});
     Radio(IDC_STANDARD)->setChecked(true);

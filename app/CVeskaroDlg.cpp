@@ -42,12 +42,8 @@ std::vector<CWizardPage*> CVeskaroDlg::NextPages() const {
 }
 
 bool CVeskaroDlg::OnInitDialog() {
-    InitHelpMenu(IDC_HELP);
-    SetButtonLook(IDC_HELP, kHelpLook);
-    SetButtonLook(ui::IDCANCEL, kCloseLook);
-    SetButtonLook(IDC_NEXT, kNextLook);
-    SetIconButtonLook(IDC_MINIMIZE, kMinimizeLook);
-    SetIconButtonLook(IDC_CLOSE_ICON, kCloseIconLook);
+    InitFrame(IDC_HELP, {{IDC_HELP, kHelpLook}, {ui::IDCANCEL, kCloseLook}, {IDC_NEXT, kNextLook}}, IDC_MINIMIZE,
+              IDC_CLOSE_ICON);
     if (ui::KitButton* browse = Button(IDC_BROWSE)) browse->SetTooltip("Browse Docx file for recovery.");
     OnSingleFile();
     setWindowTitle(QString::fromUtf8(app::kAppCaption));

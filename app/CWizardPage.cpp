@@ -35,6 +35,14 @@ void CWizardPage::WaitForWorkers() {
     --m_nCommandBlock;
 }
 
+void CWizardPage::InitFrame(int helpButtonId, std::initializer_list<std::pair<int, ButtonLook>> buttons,
+                            int minimizeId, int closeIconId) {
+    InitHelpMenu(helpButtonId);
+    for (const auto& [id, look] : buttons) SetButtonLook(id, look);
+    SetIconButtonLook(minimizeId, kMinimizeLook);
+    SetIconButtonLook(closeIconId, kCloseIconLook);
+}
+
 void CWizardPage::InitHelpMenu(int helpButtonId) {
     m_nHelpButtonId = helpButtonId;
     m_menuHelp.LoadMenu(IDR_HELP_MENU);

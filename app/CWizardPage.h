@@ -4,6 +4,8 @@
 // question, the busy refusal, Stop, Back, Home and the opening of the next
 // page. A page derives from it and routes its commands to these handlers.
 #include <atomic>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/KitServices.h"
@@ -59,7 +61,10 @@ public:
 protected:
     // True (after the notice) when flag reads 1.
     bool RefuseWhileBusy(const std::atomic<int>* flag);
-    // The shared set-up steps.
+    // The shared set-up steps in their order: the Help menu on its button,
+    // each kit button's images and tooltip, then the two icon buttons.
+    void InitFrame(int helpButtonId, std::initializer_list<std::pair<int, ButtonLook>> buttons, int minimizeId,
+                   int closeIconId);
     void InitHelpMenu(int helpButtonId);
     void SetButtonLook(int id, const ButtonLook& look);
     void SetIconButtonLook(int id, const ButtonLook& look);
