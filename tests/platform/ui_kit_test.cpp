@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -141,4 +142,18 @@ TEST(KitServices, DialogsAndAddressesGoThroughTheSeamFromAnyThread) {
     EXPECT_TRUE(seam.fileDialogs[0].multiple);
     EXPECT_TRUE(opened);
     EXPECT_EQ(seam.openedAddresses, std::vector<std::string>{"https://www.example.com/"});
+}
+
+TEST(KitControls, ButtonShowsItsHotImageWhilePointedAt) {
+    ui::KitButton button(QStringLiteral("Next"));
+    button.SetImage(159, 160, 0);
+    const qint64 normal = button.icon().cacheKey();
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_TRUE(button.IsHot());
+    EXPECT_NE(button.icon().cacheKey(), normal);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_FALSE(button.IsHot());
+    EXPECT_EQ(button.icon().cacheKey(), normal);
 }
