@@ -1,5 +1,7 @@
 #include "engine/CDocxParser.h"
 
+#include <new>
+
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 

@@ -74,16 +74,15 @@ private:
     void ApplyPropertiesBlock(std::string_view block);
     void AppendTextRun(std::string_view text);
     void ParseRows();
-    void ScanCells(std::int64_t rowStart, std::int64_t rowEnd);
-    void ParseCells();
-    void ParseCellParagraphs();
+    void ParseCells(std::size_t first, std::size_t last, std::size_t& paraCursor);
+    void ParseCellParagraphs(std::size_t first, std::size_t last);
 
     std::unique_ptr<char[]> m_pData;
     std::size_t m_nSize = 0;
     bool m_bOpen = false;
 
-    // Table walk state: current row and cell numbers and the marks of the
-    // table, row and cell being walked.
+    // Table walk state: current row and cell numbers and the row, cell and
+    // paragraph marks of the table being walked.
     std::int32_t m_nRowCount = 0;
     std::int32_t m_nCellCount = 0;
     std::vector<TagMark> m_arrRowMarks;

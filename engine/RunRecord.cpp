@@ -43,13 +43,10 @@ bool RunProps::operator==(const RunProps& o) const {
 }
 
 std::shared_ptr<const RunProps> RunPropsPool::Get(const RunProps& props) {
-    const std::size_t hash = HashOf(props);
-    const auto range = m_snapshots.equal_range(hash);
-    for (auto it = range.first; it != range.second; ++it)
-        if (*it->second == props) return it->second;
-    auto snapshot = std::make_shared<const RunProps>(props);
-    m_snapshots.emplace(hash, snapshot);
-    return snapshot;
+    if (m_slots.empty()) m_slots.resize(kSlots);
+    std::shared_ptr<const RunProps>& slot = m_slots[HashOf(props) % kSlots];
+    if (!slot || *slot != props) slot = std::make_shared<const RunProps>(props);
+    return slot;
 }
 
 RunRecord::RunRecord() : m_pProps(EmptyProps()) {}

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 // Text and size of the separator record that closes each paragraph outside tables.
 inline constexpr char RUN_SEPARATOR_TEXT[] = "###";
@@ -50,13 +50,15 @@ struct RunRecord {
 // paragraph-end set, the other flags clear.
 RunRecord MakeSeparatorRecord(std::int32_t row, std::int32_t cell);
 
-// Hands out one shared snapshot per distinct formatting, so that a document
-// whose runs repeat a few formats holds each format once.
+// Hands out shared snapshots of run formatting, reusing a recent snapshot of
+// the same formatting (a cache of fixed size indexed by a hash), so that a
+// document whose runs repeat a few formats holds each of them about once.
 class RunPropsPool {
 public:
     std::shared_ptr<const RunProps> Get(const RunProps& props);
-    void Clear() { m_snapshots.clear(); }
+    void Clear() { m_slots.clear(); }
 
 private:
-    std::unordered_multimap<std::size_t, std::shared_ptr<const RunProps>> m_snapshots;
+    static constexpr std::size_t kSlots = 4096;
+    std::vector<std::shared_ptr<const RunProps>> m_slots;
 };

@@ -6,8 +6,6 @@
 #include "engine/XmlBytes.h"
 #include "platform/core/RunningFlag.h"
 
-using docxml::BytesAt;
-
 namespace {
 
 // Bytes scanned between two reads of the running flag when no position is due.
@@ -16,16 +14,19 @@ constexpr std::int64_t kScanChunk = 64 * 1024;
 // stride-th of them, so that about this many reach the bar.
 constexpr std::int64_t kMaxScanPositions = 1000;
 
-// The kind of the tag that begins at pos, or None.
+// The kind of the tag that begins at pos (a "<"), or None. The bytes are
+// tested one by one: this runs for every tag of the part.
 DocTagKind TagKindAt(std::string_view data, std::int64_t pos) {
-    if (static_cast<std::size_t>(pos) + 1 >= data.size()) return DocTagKind::None;
-    const char second = data[static_cast<std::size_t>(pos) + 1];
-    if (second == 'w') {
-        if (docxml::IsParaStartAt(data, pos)) return DocTagKind::ParaStart;
-        if (docxml::IsTableStartAt(data, pos)) return DocTagKind::TableStart;
-    } else if (second == '/') {
-        if (BytesAt(data, pos, "</w:p>")) return DocTagKind::ParaEnd;
-        if (BytesAt(data, pos, "</w:tbl>")) return DocTagKind::TableEnd;
+    const auto at = [&](std::int64_t i) { return docxml::ByteAt(data, pos + i); };
+    const auto endsStartTag = [](char c, bool allowSlash) {
+        return c == '>' || docxml::IsXmlSpace(c) || (allowSlash && c == '/');
+    };
+    if (at(1) == 'w' && at(2) == ':') {
+        if (at(3) == 'p' && endsStartTag(at(4), true)) return DocTagKind::ParaStart;
+        if (at(3) == 't' && at(4) == 'b' && at(5) == 'l' && endsStartTag(at(6), false)) return DocTagKind::TableStart;
+    } else if (at(1) == '/' && at(2) == 'w' && at(3) == ':') {
+        if (at(4) == 'p' && at(5) == '>') return DocTagKind::ParaEnd;
+        if (at(4) == 't' && at(5) == 'b' && at(6) == 'l' && at(7) == '>') return DocTagKind::TableEnd;
     }
     return DocTagKind::None;
 }
