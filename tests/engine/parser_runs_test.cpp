@@ -1,6 +1,7 @@
 // Run extraction: properties, separators, numbering, alignment, text rules.
 #include <gtest/gtest.h>
 
+#include "engine/HtmlPreviewWriter.h"
 #include "parser_test_util.h"
 #include "parser_xml.h"
 
@@ -176,6 +177,33 @@ TEST(ParserTables, WalkTable) {
          Doc(Table(Row(Cell(P(R("a"), "<w:numPr><w:numId w:val=\"1\"/></w:numPr>"))))), "numbered", "0"},
     };
     for (const RunCase& c : cases) EXPECT_EQ(Fields(Extract(c.xml), c.field), c.expected) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+// Every prefix of a document (a part cut anywhere) goes through the scan,
+// the pruning, the extraction and the HTML writer without reading outside
+// the part, and yields only texts that the part holds.
+TEST(ParserRuns, PartsCutAtEveryLength) {
+    const std::string full =
+        Doc(P(R("first", "<w:b/><w:sz w:val=\"24\"/>") + R(" run"), "<w:numPr><w:numId w:val=\"1\"/></w:numPr><w:jc w:val=\"center\"/>") +
+            Table(Row(Cell(P(R("a")) + kTwoByTwo) + Cell("<w:p/>" + P(R("b")))) + Row(Cell(P(R("c"))))) +
+            "<w:p>" + R("last", "<w:i/><w:rPrChange><w:rPr><w:b/></w:rPr></w:rPrChange>") + "</w:p>");
+    testsupport::TempDir dir;
+    for (std::size_t length = 0; length <= full.size(); ++length) {
+        const std::string part = full.substr(0, length);
+        OpenedEngine fx(part);
+        ASSERT_TRUE(fx.opened);
+        fx.ExtractAll();
+        for (const RunRecord& run : fx.engine.m_arrRuns) {
+            if (!run.m_bParaEnd) {
+                ASSERT_NE(part.find(run.m_strText), std::string::npos) << length;
+            }
+        }
+        ASSERT_EQ(WriteHtmlPreview(fx.engine, dir / "output.html"), 1) << length;
+    }
 }
 
 }  // namespace
