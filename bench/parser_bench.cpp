@@ -30,6 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRepetitions = 5;
+constexpr int kPruneRepetitions = 20;
 
 // ---- Synthetic part -------------------------------------------------------
 
@@ -218,6 +219,22 @@ Result Measure(const std::string& folder, double megabytes) {
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    // The pruning takes well under a millisecond: time it again, best of many
+    // passes over copies of the scanned list, so that timer and scheduling
+    // noise do not decide its figure (after the peak memory was read: the
+    // copy is the benchmark's, not the pipeline's).
+    {
+        CDocxParser engine;
+        if (engine.OpenDocumentXml(part) != 1) std::exit(3);
+        engine.ScanTags();
+        const std::vector<DocTag> scanned = engine.m_arrTags;
+        for (int again = 0; again < kPruneRepetitions; ++again) {
+            engine.m_arrTags = scanned;
+            const Clock::time_point p0 = Clock::now();
+            engine.PruneTableTags();
+            result.phase[kPrune] = std::min(result.phase[kPrune], Seconds(p0, Clock::now()));
+        }
+    }
     platform::core::RemoveFile(page);
     return result;
 }
