@@ -8,8 +8,10 @@
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "support/TempDir.h"
+#include "workfolder_env.h"
 
 using namespace platform;
+using workfoldertest::ReadAll;
 
 namespace {
 
@@ -19,12 +21,6 @@ void WriteFiles(const std::string& root, std::initializer_list<std::pair<const c
         ASSERT_TRUE(core::MakeDirectories(core::ParentOf(path)));
         ASSERT_TRUE(core::WriteWholeFile(path, content));
     }
-}
-
-std::string ReadAll(const std::string& path) {
-    std::string data;
-    core::ReadWholeFile(path, data);
-    return data;
 }
 
 }  // namespace
