@@ -35,12 +35,41 @@ public:
     std::vector<std::string> m_arrImageFiles;
     std::string m_strImageFolder;
 
-    // ---- BEGIN temporary work-folder stand-ins (feature/pages) ----
-    // Replaced by the work-folder helpers when they land: delete this block
-    // and app/TemporaryWorkFolderStub.cpp then.
+    // ---- Work folder, embedded resources and file helpers ----------------
+    // Folder paths end with "/". The work folder "sRecDocxTmp" lives in a
+    // private per-user folder: $XDG_RUNTIME_DIR when it is a real folder of
+    // this user that nobody else may write, else <TMPDIR or /tmp>/
+    // docx-recovery-<uid> (made 0700). Any level that is a link, belongs to
+    // someone else or is group/world-writable is refused.
+
+    // The work folder path with a trailing "/", created 0700 when missing;
+    // empty when no private folder can be had (callers then do nothing).
     std::string GetTempWorkFolder();
+    // Deletes every file and sub-folder below folder (with or without a
+    // trailing "/"), keeping the folder; never follows a link. What cannot be
+    // deleted stays.
+    void DeleteFolderContents(const std::string& folder);
+    // Deletes the work folder with everything in it (never through a link).
     void DeleteTempFolder();
-    // ---- END temporary work-folder stand-ins ----
+    // Write the busy page to "temp.mht" / the template package to
+    // "Sample.docx" in the work folder: 1 and the path, or 0 and an empty
+    // path (missing resource, file not created, any failed write or close;
+    // a partly written file is removed).
+    int WriteBusyPage(std::string& outPath);
+    int WriteTemplateDocx(std::string& outPath);
+    // Text after the last "/"; empty when there is none.
+    std::string FileNameOfPath(const std::string& path);
+    // Writes text (UTF-8) as UTF-16LE code units without byte-order mark to
+    // "tmpWord.htm" in the work folder; its path, or empty on failure.
+    std::string WriteMessagePage(const std::string& text);
+    // Walk every folder below folder depth first in sorted order (links are
+    // not followed) and act on each file with an image extension: append its
+    // full path to m_arrImageFiles / copy it flat into m_strImageFolder
+    // (a later file of the same name replaces an earlier one). 1 when the
+    // walk completed (a missing folder included), 0 when an error broke it.
+    int CollectImageFiles(const std::string& folder);
+    int CopyImageFiles(const std::string& sourceFolder);
+    // ---- end of work folder, embedded resources and file helpers ----------
 };
 
 // The one application object of the process (through the current-application

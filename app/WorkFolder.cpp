@@ -1,0 +1,64 @@
+// The work folder: its private per-user place, its creation and its deletion.
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/CVeskaroApp.h"
+#include "app/WorkFolderNames.h"
+#include "platform/core/Paths.h"
+
+using namespace platform;
+
+namespace {
+
+// A real folder (not a link) of this user that no one else may write into.
+bool IsPrivateFolder(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Creates path with mode 0700 when it is missing; true when it is then a
+// private folder (an existing link or someone else's folder is refused).
+bool MakePrivateFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return IsPrivateFolder(path);
+}
+
+bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
+
+// The private per-user folder that holds the work folder, or "".
+std::string PrivateBaseFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (IsAbsolute(runtime) && IsPrivateFolder(core::WithoutTrailingSlash(runtime)))
+        return core::WithoutTrailingSlash(runtime);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string root = IsAbsolute(tmp) ? core::WithoutTrailingSlash(tmp) : std::string("/tmp");
+    std::string base = core::JoinPath(root, "docx-recovery-" + std::to_string(::geteuid()));
+    return MakePrivateFolder(base) ? base : std::string();
+}
+
+}  // namespace
+
+std::string CVeskaroApp::GetTempWorkFolder() {
+    std::string base = PrivateBaseFolder();
+    if (base.empty()) return {};
+    std::string folder = core::JoinPath(base, app::kWorkFolderName);
+    if (!MakePrivateFolder(folder)) return {};
+    return core::WithTrailingSlash(folder);
+}
+
+void CVeskaroApp::DeleteFolderContents(const std::string& folder) {
+    if (folder.empty()) return;
+    core::RemoveContents(folder);
+}
+
+void CVeskaroApp::DeleteTempFolder() {
+    std::string folder = GetTempWorkFolder();
+    if (folder.empty()) return;
+    DeleteFolderContents(folder);
+    ::rmdir(core::WithoutTrailingSlash(folder).c_str());
+}

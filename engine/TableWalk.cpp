@@ -1,0 +1,127 @@
+// The table walk: rows of a table, cells of a row, paragraphs of a cell.
+// Rows and cells are taken at the table's own level: a table nested in a
+// cell does not add rows or cells, its paragraphs belong to the cell that
+// holds it. One pass over the table's bytes collects the marks of all three
+// levels; the walk then pairs each start mark with the end mark right after
+// it, level by level.
+#include "engine/CDocxParser.h"
+#include "engine/XmlBytes.h"
+#include "platform/core/RunningFlag.h"
+
+using docxml::BytesAt;
+using platform::core::ReadRunningFlag;
+
+namespace {
+
+constexpr std::string_view kRowEnd = "</w:tr>";
+constexpr std::string_view kCellStart = "<w:tc>";
+constexpr std::string_view kCellEnd = "</w:tc>";
+constexpr std::string_view kParaEnd = "</w:p>";
+constexpr std::string_view kTableEnd = "</w:tbl>";
+// How far before its end tag an end mark's offset lies.
+constexpr std::int64_t kRowEndSkew = 13;
+constexpr std::int64_t kCellEndSkew = 6;
+constexpr std::int64_t kParaEndSkew = 12;
+
+// Offset of a mark's tag.
+std::int64_t TagOf(const TagMark& mark, std::int64_t endSkew) {
+    return mark.m_chKind == 'E' ? mark.m_nPos + endSkew : mark.m_nPos;
+}
+
+// The marks whose tags lie in [from, to): indexes [first, last). Ranges are
+// asked for in increasing order, so cursor only moves forward.
+struct MarkRange {
+    std::size_t first;
+    std::size_t last;
+};
+MarkRange MarksIn(const std::vector<TagMark>& marks, std::size_t& cursor, std::int64_t from, std::int64_t to,
+                  std::int64_t endSkew) {
+    while (cursor < marks.size() && TagOf(marks[cursor], endSkew) < from) ++cursor;
+    std::size_t last = cursor;
+    while (last < marks.size() && TagOf(marks[last], endSkew) < to) ++last;
+    const MarkRange range{cursor, last};
+    cursor = last;
+    return range;
+}
+
+}  // namespace
+
+void CDocxParser::ParseTable(std::int64_t tableStart, std::int64_t tableEnd) {
+    const std::string_view data = DocumentBytes();
+    // The tokens' tags: "<w:tbl" 18 bytes after tableStart, "</w:tbl>" 25
+    // bytes after tableEnd.
+    const std::int64_t from = tableStart + DocTagSkew(DocTagKind::TableStart);
+    const std::int64_t to = tableEnd + DocTagSkew(DocTagKind::TableEnd);
+    if (docxml::IsTableStartAt(data, from)) {
+        int depth = 0;  // of tables nested in this one
+        docxml::ForEachTagStart(data, from + 1, to, [&](std::int64_t pos) {
+            if (!ReadRunningFlag()) return false;
+            if (docxml::IsTableStartAt(data, pos)) {
+                ++depth;
+            } else if (BytesAt(data, pos, kTableEnd)) {
+                if (depth > 0) --depth;
+            } else if (docxml::IsParaStartAt(data, pos)) {
+                // A self-closing paragraph has no end tag.
+                if (!docxml::IsSelfClosingTagAt(data, pos)) m_arrParaMarks.push_back({'S', pos});
+            } else if (BytesAt(data, pos, kParaEnd)) {
+                if (pos >= kParaEndSkew) m_arrParaMarks.push_back({'E', pos - kParaEndSkew});
+            } else if (depth == 0) {
+                if (docxml::IsRowStartAt(data, pos))
+                    m_arrRowMarks.push_back({'S', pos});
+                else if (BytesAt(data, pos, kRowEnd) && pos >= kRowEndSkew)
+                    m_arrRowMarks.push_back({'E', pos - kRowEndSkew});
+                else if (BytesAt(data, pos, kCellStart))
+                    m_arrCellMarks.push_back({'S', pos});
+                else if (BytesAt(data, pos, kCellEnd) && pos >= kCellEndSkew)
+                    m_arrCellMarks.push_back({'E', pos - kCellEndSkew});
+            }
+            return true;
+        });
+    }
+    ParseRows();
+    m_arrRowMarks.clear();
+    m_arrCellMarks.clear();
+    m_arrParaMarks.clear();
+}
+
+// Rows are numbered from 1, counting start marks directly followed by an end mark.
+void CDocxParser::ParseRows() {
+    std::size_t cellCursor = 0;
+    std::size_t paraCursor = 0;
+    const std::size_t count = m_arrRowMarks.size();
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        if (!ReadRunningFlag()) break;
+        const TagMark mark = m_arrRowMarks[i];
+        if (mark.m_chKind != 'S') continue;
+        const TagMark next = m_arrRowMarks[i + 1];
+        if (next.m_chKind == 'E') {
+            m_run.m_nRow = ++m_nRowCount;
+            const MarkRange cells = MarksIn(m_arrCellMarks, cellCursor, mark.m_nPos, TagOf(next, kRowEndSkew), kCellEndSkew);
+            ParseCells(cells.first, cells.last, paraCursor);
+        }
+        m_nCellCount = 0;
+    }
+}
+
+// Cells of one row (cell marks [first, last)), numbered from 1 like rows.
+void CDocxParser::ParseCells(std::size_t first, std::size_t last, std::size_t& paraCursor) {
+    for (std::size_t i = first; i + 1 < last; ++i) {
+        if (!ReadRunningFlag()) break;
+        const TagMark mark = m_arrCellMarks[i];
+        const TagMark next = m_arrCellMarks[i + 1];
+        if (mark.m_chKind != 'S' || next.m_chKind != 'E') continue;
+        m_run.m_nCell = ++m_nCellCount;
+        const MarkRange paras = MarksIn(m_arrParaMarks, paraCursor, mark.m_nPos, TagOf(next, kCellEndSkew), kParaEndSkew);
+        ParseCellParagraphs(paras.first, paras.last);
+    }
+}
+
+// Paragraphs of one cell (paragraph marks [first, last)): every start mark
+// directly followed by an end mark.
+void CDocxParser::ParseCellParagraphs(std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i + 1 < last; ++i) {
+        if (!ReadRunningFlag()) break;
+        if (m_arrParaMarks[i].m_chKind == 'S' && m_arrParaMarks[i + 1].m_chKind == 'E')
+            ParseParagraph(m_arrParaMarks[i].m_nPos, m_arrParaMarks[i + 1].m_nPos);
+    }
+}

@@ -1,0 +1,216 @@
+// The work folder's place in a private per-user folder, the refusal of
+// planted links and foreign folders, and deletion that never follows a link.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/CVeskaroApp.h"
+#include "platform/core/ByteFile.h"
+#include "platform/core/Paths.h"
+#include "workfolder_env.h"
+
+using namespace platform;
+using workfoldertest::ReadAll;
+using workfoldertest::WorkBaseEnv;
+
+namespace {
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// A folder outside the work folder whose contents must survive every deletion.
+struct Outside {
+    testsupport::TempDir dir;
+    Outside() {
+        EXPECT_TRUE(core::WriteWholeFile(dir / "keep.txt", "keep"));
+        EXPECT_TRUE(core::MakeDirectory(dir / "sub"));
+        EXPECT_TRUE(core::WriteWholeFile(dir / "sub/deep.txt", "deep"));
+    }
+    void ExpectIntact() const {
+        EXPECT_EQ(ReadAll(dir / "keep.txt"), "keep");
+        EXPECT_EQ(ReadAll(dir / "sub/deep.txt"), "deep");
+    }
+};
+
+constexpr uid_t kOtherUser = 65534;
+
+}  // namespace
+
+TEST(WorkFolder, LivesInThePrivateRuntimeFolderAndKeepsItsContents) {
+    WorkBaseEnv env;
+    CVeskaroApp app;
+    std::string folder = app.GetTempWorkFolder();
+    EXPECT_EQ(folder, env.WorkFolder());
+    EXPECT_TRUE(core::IsDirectory(folder));
+    EXPECT_EQ(ModeOf(core::WithoutTrailingSlash(folder)), 0700u);
+
+    ASSERT_TRUE(core::WriteWholeFile(folder + "left.txt", "x"));
+    EXPECT_EQ(app.GetTempWorkFolder(), folder);
+    EXPECT_EQ(ReadAll(folder + "left.txt"), "x");
+}
+
+TEST(WorkFolder, FallsBackToAPrivateFolderUnderTmpWhenTheRuntimeFolderIsUnusable) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const testsupport::TempDir&)> runtime;  // "" = unset
+    };
+    const Case cases[] = {
+        {"unset", [](const testsupport::TempDir&) { return std::string(); }},
+        {"relative", [](const testsupport::TempDir&) { return std::string("run/user"); }},
+        {"missing", [](const testsupport::TempDir& d) { return d / "missing"; }},
+        {"world-writable",
+         [](const testsupport::TempDir& d) {
+             ::chmod(d.path().c_str(), 0777);
+             return d.path();
+         }},
+        {"a link to a private folder",
+         [](const testsupport::TempDir& d) {
+             core::MakeDirectory(d / "real", 0700);
+             ::symlink((d / "real").c_str(), (d / "link").c_str());
+             return d / "link";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkBaseEnv env;
+        testsupport::TempDir scratch;
+        std::string runtime = c.runtime(scratch);
+        if (runtime.empty()) env.runtimeVar.Unset();
+        else env.runtimeVar.Set(runtime);
+        CVeskaroApp app;
+        EXPECT_EQ(app.GetTempWorkFolder(), env.FallbackBase() + "/sRecDocxTmp/");
+        EXPECT_EQ(ModeOf(env.FallbackBase()), 0700u);
+        EXPECT_EQ(ModeOf(env.FallbackBase() + "/sRecDocxTmp"), 0700u);
+        EXPECT_FALSE(core::PathExists(scratch / "real/sRecDocxTmp"));
+        ::chmod(scratch.path().c_str(), 0700);
+    }
+}
+
+// A planted base or work folder is refused: no work folder path, nothing
+// written, and a deletion removes nothing anywhere.
+TEST(WorkFolder, PlantedLinksAndForeignFoldersAreRefusedAndNothingIsDeleted) {
+    // Each plants at base (the fallback base) or at its work folder, and
+    // returns the path of a file that must survive.
+    using Plant = std::function<std::string(const std::string& base, const Outside& outside)>;
+    const auto plantWorkFolder = [](const std::string& base) {
+        EXPECT_TRUE(core::MakeDirectory(base + "/sRecDocxTmp", 0700));
+        EXPECT_TRUE(core::WriteWholeFile(base + "/sRecDocxTmp/victim.txt", "victim"));
+        return base + "/sRecDocxTmp/victim.txt";
+    };
+    struct Case {
+        const char* what;
+        bool needsRoot;
+        Plant plant;
+    };
+    const Case cases[] = {
+        {"base is a link", false,
+         [&](const std::string& base, const Outside& o) {
+             std::string victim = plantWorkFolder(o.dir.path());
+             EXPECT_EQ(::symlink(o.dir.path().c_str(), base.c_str()), 0);
+             return victim;
+         }},
+        {"base is group-writable", false,
+         [&](const std::string& base, const Outside&) {
+             EXPECT_TRUE(core::MakeDirectory(base, 0700));
+             ::chmod(base.c_str(), 0770);
+             return plantWorkFolder(base);
+         }},
+        {"base belongs to someone else", true,
+         [&](const std::string& base, const Outside&) {
+             EXPECT_TRUE(core::MakeDirectory(base, 0700));
+             std::string victim = plantWorkFolder(base);
+             EXPECT_EQ(::chown(base.c_str(), kOtherUser, kOtherUser), 0);
+             return victim;
+         }},
+        {"work folder is a link", false,
+         [](const std::string& base, const Outside& o) {
+             EXPECT_TRUE(core::MakeDirectory(base, 0700));
+             EXPECT_EQ(::symlink(o.dir.path().c_str(), (base + "/sRecDocxTmp").c_str()), 0);
+             return o.dir / "keep.txt";
+         }},
+        {"work folder belongs to someone else", true,
+         [&](const std::string& base, const Outside&) {
+             EXPECT_TRUE(core::MakeDirectory(base, 0700));
+             std::string victim = plantWorkFolder(base);
+             EXPECT_EQ(::chown((base + "/sRecDocxTmp").c_str(), kOtherUser, kOtherUser), 0);
+             return victim;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) continue;  // only root can give a folder away
+        WorkBaseEnv env;
+        env.runtimeVar.Unset();
+        Outside outside;
+        std::string victim = c.plant(env.FallbackBase(), outside);
+
+        CVeskaroApp app;
+        EXPECT_EQ(app.GetTempWorkFolder(), "");
+        app.DeleteTempFolder();
+        std::string path = "unchanged";
+        EXPECT_EQ(app.WriteBusyPage(path), 0);
+        EXPECT_EQ(path, "");
+        EXPECT_EQ(app.WriteMessagePage("abc"), "");
+
+        EXPECT_EQ(ReadAll(victim), c.what == std::string("work folder is a link") ? "keep" : "victim");
+        outside.ExpectIntact();
+        EXPECT_FALSE(core::PathExists(outside.dir / "temp.mht"));
+        EXPECT_FALSE(core::PathExists(outside.dir / "tmpWord.htm"));
+        EXPECT_FALSE(core::PathExists(outside.dir / "sRecDocxTmp/temp.mht"));
+    }
+}
+
+TEST(WorkFolder, DeleteTempFolderRemovesEverythingButNeverFollowsALink) {
+    WorkBaseEnv env;
+    Outside outside;
+    CVeskaroApp app;
+    std::string folder = app.GetTempWorkFolder();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(core::MakeDirectories(folder + "report.docx/word/media"));
+    ASSERT_TRUE(core::WriteWholeFile(folder + "report.docx/word/media/image1.png", "png"));
+    ASSERT_TRUE(core::WriteWholeFile(folder + "temp.mht", "page"));
+    ASSERT_EQ(::symlink(outside.dir.path().c_str(), (folder + "report.docx/linked").c_str()), 0);
+    ASSERT_EQ(::symlink((outside.dir / "keep.txt").c_str(), (folder + "keep-link.txt").c_str()), 0);
+
+    app.DeleteTempFolder();
+    EXPECT_FALSE(core::PathExists(folder));
+    EXPECT_TRUE(core::IsDirectory(env.runtime.path()));
+    outside.ExpectIntact();
+
+    // With no work folder the deletion makes one and removes it again.
+    app.DeleteTempFolder();
+    EXPECT_FALSE(core::PathExists(folder));
+}
+
+TEST(WorkFolder, DeleteFolderContentsKeepsTheFolderItself) {
+    for (const char* suffix : {"", "/"}) {
+        SCOPED_TRACE(suffix);
+        testsupport::TempDir dir;
+        Outside outside;
+        ASSERT_TRUE(core::MakeDirectories(dir / "a/b/c"));
+        ASSERT_TRUE(core::WriteWholeFile(dir / "a/b/c/file", "x"));
+        ASSERT_TRUE(core::WriteWholeFile(dir / "top", "x"));
+        ASSERT_EQ(::symlink(outside.dir.path().c_str(), (dir / "a/out").c_str()), 0);
+        CVeskaroApp app;
+        app.DeleteFolderContents(dir.path() + suffix);
+        std::vector<core::DirEntry> left;
+        ASSERT_TRUE(core::ListDirectory(dir.path(), left));
+        EXPECT_TRUE(left.empty());
+        outside.ExpectIntact();
+    }
+}
+
+TEST(WorkFolder, DeleteFolderContentsOfALinkDeletesNothing) {
+    Outside outside;
+    testsupport::TempDir dir;
+    ASSERT_EQ(::symlink(outside.dir.path().c_str(), (dir / "link").c_str()), 0);
+    CVeskaroApp app;
+    app.DeleteFolderContents(dir / "link");
+    app.DeleteFolderContents(dir / "link/");
+    outside.ExpectIntact();
+}
