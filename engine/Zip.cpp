@@ -39,6 +39,38 @@ std::uint64_t NextSignature(const unsigned char* buf, std::uint64_t k, std::uint
     return limit;
 }
 
+// The output file of one deflated entry behind a write buffer. Each inflate
+// call is given its output space at the end of what the buffer keeps; what
+// the call produced is kept only when Keep is called for it, so the output of
+// a failing call is dropped without a copy.
+class EntryOutput {
+public:
+    static constexpr std::size_t CAPACITY = 262144;
+
+    explicit EntryOutput(ByteFile& file)
+        : m_file(file), m_buffer(new (std::nothrow) unsigned char[CAPACITY]) {}
+    bool Ready() const { return m_buffer != nullptr; }
+    // True once a write failed: the entry ends.
+    bool Failed() const { return m_failed; }
+    // Space for n bytes (at most CAPACITY); null once a write failed.
+    unsigned char* Space(std::size_t n) {
+        if (CAPACITY - m_used < n && !Flush()) return nullptr;
+        return m_buffer.get() + m_used;
+    }
+    void Keep(std::size_t n) { m_used += n; }
+    bool Flush() {
+        if (!m_failed && m_used > 0 && !m_file.Write(m_buffer.get(), m_used)) m_failed = true;
+        m_used = 0;
+        return !m_failed;
+    }
+
+private:
+    ByteFile& m_file;
+    std::unique_ptr<unsigned char[]> m_buffer;
+    std::size_t m_used = 0;
+    bool m_failed = false;
+};
+
 // The zlib stream of one deflated entry: raw deflate data (window bits -15),
 // set up anew after each data error.
 class RawInflater {
@@ -363,26 +395,45 @@ bool Zip::TakeDescriptor(std::uint64_t next, std::uint64_t dataStart, bool zip64
 void Zip::WriteEntryData(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
                          std::uint64_t uncompressedSize) {
     if (compressedSize == uncompressedSize) {
-        // Stored copy, in pieces so that memory stays bounded.
-        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(compressedSize, COPY_CHUNK_SIZE));
-        if (chunk == 0) return;
-        std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[chunk]);
-        if (!buffer) return;
-        std::uint64_t left = compressedSize;
-        std::uint64_t position = dataStart;
-        while (left > 0) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk));
-            const std::size_t got = ReadArchive(position, buffer.get(), want);
-            if (got == 0 || !out.Write(buffer.get(), got)) return;
-            position += got;
-            left -= got;
-        }
+        CopyStored(out, dataStart, compressedSize);
         return;
     }
+    // Wide output spaces make the same file as 16 KiB ones as long as no
+    // call fails, with less copying inside zlib. After a failure the entry is
+    // written again from its start with 16 KiB spaces, whose output the
+    // restart rules are defined on.
+    const std::int64_t start = out.Tell();
+    if (m_bWideOutput && start >= 0 &&
+        InflateEntry(out, dataStart, compressedSize, uncompressedSize, WIDE_OUTPUT_SPACE) != InflateEnd::Failed)
+        return;
+    if (start < 0 || out.Truncate(static_cast<std::uint64_t>(start)))
+        InflateEntry(out, dataStart, compressedSize, uncompressedSize, INFLATE_BLOCK_SIZE);
+}
 
-    std::unique_ptr<unsigned char[]> input(new (std::nothrow) unsigned char[INFLATE_BLOCK_SIZE]());
-    std::unique_ptr<unsigned char[]> output(new (std::nothrow) unsigned char[INFLATE_BLOCK_SIZE]());
-    if (!input || !output) return;
+void Zip::CopyStored(ByteFile& out, std::uint64_t dataStart, std::uint64_t size) {
+    // In pieces, so that memory stays bounded whatever the entry's size.
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size, COPY_CHUNK_SIZE));
+    if (chunk == 0) return;
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[chunk]);
+    if (!buffer) return;
+    std::uint64_t left = size;
+    std::uint64_t position = dataStart;
+    while (left > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk));
+        const std::size_t got = ReadArchive(position, buffer.get(), want);
+        if (got == 0 || !out.Write(buffer.get(), got)) return;
+        position += got;
+        left -= got;
+    }
+}
+
+Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
+                                  std::uint64_t uncompressedSize, std::size_t outputSpace) {
+    // Only the 16 KiB form goes on after a failing call; a wider one gives up.
+    const bool exact = outputSpace == INFLATE_BLOCK_SIZE;
+    std::unique_ptr<unsigned char[]> input(new (std::nothrow) unsigned char[INFLATE_BLOCK_SIZE]);
+    EntryOutput output(out);
+    if (!input || !output.Ready()) return InflateEnd::Done;
 
     RawInflater inflater;
     z_stream& stream = inflater.Stream();
@@ -390,37 +441,41 @@ void Zip::WriteEntryData(ByteFile& out, std::uint64_t dataStart, std::uint64_t c
     std::uint64_t bytesWritten = 0;  // W
     std::uint64_t position = dataStart;
     std::uint64_t blockStart = dataStart;
-    bool failed = false;
+    bool failedCall = false;
 
-    // One inflate call with `space` bytes of output space; false when the
-    // entry's decoding ends (end of the stream or a failed write).
-    auto inflateOnce = [&](uInt space, int& result) {
-        stream.next_out = output.get();
-        stream.avail_out = space;
+    // One inflate call with `space` bytes of output space.
+    auto inflateOnce = [&](std::size_t space, int& result) {
+        stream.next_out = output.Space(space);
+        stream.avail_out = static_cast<uInt>(space);
+        if (!stream.next_out) return;  // a failed write ends the entry
         result = inflate(&stream, Z_NO_FLUSH);
         switch (result) {
             case Z_OK:
             case Z_STREAM_END: {
                 const std::size_t produced = space - stream.avail_out;
-                if (produced > 0 && !out.Write(output.get(), produced)) failed = true;
+                output.Keep(produced);
                 bytesWritten += produced;
                 break;
             }
             case Z_DATA_ERROR:
-                // A fresh decoder goes on with the input not yet consumed;
-                // the next block is read from one byte past this one's start.
+                // The call's output is dropped. A fresh decoder goes on with
+                // the input not yet consumed; the next block is read from one
+                // byte past this one's start.
+                failedCall = true;
                 position = blockStart + 1;
                 bytesRead += 1;
                 inflater.Restart();
                 break;
             case Z_MEM_ERROR:
             case Z_NEED_DICT:
+                failedCall = true;
                 inflater.Release();
                 break;
             default:  // Z_STREAM_ERROR, Z_BUF_ERROR: nothing to write
                 break;
         }
     };
+    auto goOn = [&]() { return !output.Failed() && !(failedCall && !exact); };
 
     const std::uint64_t wholeBlocks = compressedSize / INFLATE_BLOCK_SIZE;
     const std::uint64_t remainder = compressedSize % INFLATE_BLOCK_SIZE;
@@ -437,9 +492,9 @@ void Zip::WriteEntryData(ByteFile& out, std::uint64_t dataStart, std::uint64_t c
             stream.next_in = input.get();
             stream.avail_in = static_cast<uInt>(got);
             do {
-                inflateOnce(static_cast<uInt>(INFLATE_BLOCK_SIZE), result);
-            } while (!failed && stream.avail_out == 0 && result != Z_STREAM_END);
-            if (failed || result == Z_STREAM_END || bytesWritten >= uncompressedSize ||
+                inflateOnce(outputSpace, result);
+            } while (goOn() && stream.avail_out == 0 && result != Z_STREAM_END);
+            if (!goOn() || result == Z_STREAM_END || bytesWritten >= uncompressedSize ||
                 bytesRead >= compressedSize)
                 break;
         }
@@ -447,16 +502,20 @@ void Zip::WriteEntryData(ByteFile& out, std::uint64_t dataStart, std::uint64_t c
         // Under 16 KiB: one read of the whole data, and output space of as
         // many bytes; a data error ends the entry's decoding.
         const std::size_t size = static_cast<std::size_t>(remainder);
+        const std::size_t space = exact ? size : outputSpace;
         blockStart = position;
         const std::size_t got = ReadArchive(blockStart, input.get(), size);
         stream.next_in = input.get();
         stream.avail_in = static_cast<uInt>(got);
         if (got > 0) {
             do {
-                inflateOnce(static_cast<uInt>(size), result);
-            } while (!failed && stream.avail_out == 0 && result != Z_STREAM_END);
+                inflateOnce(space, result);
+            } while (goOn() && stream.avail_out == 0 && result != Z_STREAM_END);
         }
     }
+    if (failedCall && !exact) return InflateEnd::Failed;
+    output.Flush();
+    return InflateEnd::Done;
 }
 
 std::size_t Zip::ReadArchive(std::uint64_t offset, void* buffer, std::size_t size) {

@@ -38,6 +38,8 @@ public:
     static constexpr std::size_t INFLATE_BLOCK_SIZE = 16384;
     // Piece in which stored entries are copied.
     static constexpr std::size_t COPY_CHUNK_SIZE = 262144;
+    // Output space of each inflate call while no call has failed.
+    static constexpr std::size_t WIDE_OUTPUT_SPACE = 65536;
 
     Zip() = default;
     ~Zip() = default;
@@ -55,6 +57,11 @@ public:
     // caller has made sure that the data lies inside the archive.
     void WriteEntryData(platform::core::ByteFile& out, std::uint64_t dataStart,
                         std::uint64_t compressedSize, std::uint64_t uncompressedSize);
+
+    // Deflated entries are first inflated with wide output spaces, which make
+    // the same file as the 16 KiB ones unless a call fails (the entry is then
+    // written again in the 16 KiB form). Tests turn this off to compare.
+    void UseWideOutput(bool on) { m_bWideOutput = on; }
 
     // The window that receives the progress messages (0: none).
     platform::core::HWND m_hNotifyWnd = 0;
@@ -83,6 +90,13 @@ private:
     // follows there. False when the header alone claims it.
     bool ConfirmedDataEnd(std::uint64_t offset, const unsigned char* header, const Window& window,
                           std::uint64_t& end);
+    enum class InflateEnd { Done, Failed };
+    void CopyStored(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t size);
+    // Inflates one entry, giving each inflate call outputSpace bytes; with
+    // 16 KiB it handles failing calls, with more it gives up at the first
+    // one (returning Failed, with part of the output written).
+    InflateEnd InflateEntry(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
+                            std::uint64_t uncompressedSize, std::size_t outputSpace);
     void ExtractEntries(const std::string& destFolder);
     void ExtractEntry(std::size_t index, const platform::core::FolderHandle& dest);
     // Takes the sizes of a data descriptor that ends at next, when it is
@@ -101,4 +115,5 @@ private:
     std::vector<std::string> m_arrNameParts;
     bool m_bCentralDirFound = false;
     std::uint64_t m_nArchiveLength = 0;
+    bool m_bWideOutput = true;
 };

@@ -102,6 +102,15 @@ bool ByteFile::Seek(std::uint64_t offset) {
     return ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
+bool ByteFile::Truncate(std::uint64_t size) {
+    if (m_fd < 0) return false;
+    int rc;
+    do {
+        rc = ::ftruncate(m_fd, static_cast<off_t>(size));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 && Seek(size);
+}
+
 std::int64_t ByteFile::Tell() const {
     if (m_fd < 0) return -1;
     return ::lseek(m_fd, 0, SEEK_CUR);

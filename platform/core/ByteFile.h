@@ -40,6 +40,8 @@ public:
     bool Write(const void* data, std::size_t size);
     bool Write(const std::string& data) { return Write(data.data(), data.size()); }
     bool Seek(std::uint64_t offset);
+    // Cuts or extends the file to size bytes and moves the position there.
+    bool Truncate(std::uint64_t size);
     // Current position, or -1.
     std::int64_t Tell() const;
     // File length, or -1.

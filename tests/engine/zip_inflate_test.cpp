@@ -83,7 +83,13 @@ TEST(ZipInflate, DamageInsideALargeEntryKeepsTheExactPrefix) {
     const std::string& file = got.tree.at("word/document.xml");
     ASSERT_GE(file.size(), exact.size());
     EXPECT_EQ(file.substr(0, exact.size()), content.substr(0, exact.size()));
+    EXPECT_EQ(file.find(content.substr(0, 4096), 1), std::string::npos);  // written once
     EXPECT_EQ(got.tree.at("word/styles.xml"), MarkupText(9000, 9));
+
+    // The same as when every inflate call has 16 KiB of output space.
+    ZipRun plain;
+    plain.wideOutput = false;
+    EXPECT_EQ(plain.Run(zip.Build()).tree, got.tree);
 }
 
 TEST(ZipInflate, CompressedSizeAWholeNumberOfBlocks) {

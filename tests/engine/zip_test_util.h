@@ -36,6 +36,7 @@ public:
     Extraction RunFile(const std::string& archive) {
         Zip zip;
         zip.m_hNotifyWnd = recorder.GetSafeHwnd();
+        zip.UseWideOutput(wideOutput);
         Extraction out;
         out.result = zip.ExtractAll(archive, Dest() + "/");
         out.tree = testsupport::ReadFileTree(Dest());
@@ -44,6 +45,7 @@ public:
         return out;
     }
 
+    bool wideOutput = true;
     testsupport::RunningFlagScope running;
     testsupport::ProgressRecorder recorder;
 
