@@ -18,7 +18,9 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
     return *this;
 }
 
-bool ByteFile::Open(const std::string& path, Mode mode) {
+bool ByteFile::Open(const std::string& path, Mode mode) { return OpenAt(AT_FDCWD, path, mode); }
+
+bool ByteFile::OpenAt(int dirFd, const std::string& name, Mode mode) {
     Close();
     int flags = O_CLOEXEC | O_NOFOLLOW;
     switch (mode) {
@@ -29,7 +31,7 @@ bool ByteFile::Open(const std::string& path, Mode mode) {
     }
     int fd;
     do {
-        fd = ::open(path.c_str(), flags, 0644);
+        fd = ::openat(dirFd, name.c_str(), flags, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
     struct stat st {};
@@ -98,6 +100,15 @@ bool ByteFile::Write(const void* data, std::size_t size) {
 bool ByteFile::Seek(std::uint64_t offset) {
     if (m_fd < 0) return false;
     return ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool ByteFile::Truncate(std::uint64_t size) {
+    if (m_fd < 0) return false;
+    int rc;
+    do {
+        rc = ::ftruncate(m_fd, static_cast<off_t>(size));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 && Seek(size);
 }
 
 std::int64_t ByteFile::Tell() const {

@@ -24,6 +24,9 @@ public:
     ByteFile& operator=(ByteFile&& other) noexcept;
 
     bool Open(const std::string& path, Mode mode);
+    // Opens name relative to the folder open at the descriptor dirFd (a
+    // link in name is never followed).
+    bool OpenAt(int dirFd, const std::string& name, Mode mode);
     bool IsOpen() const { return m_fd >= 0; }
     // Closes; false when the close reported an error (data may be lost).
     bool Close();
@@ -37,6 +40,8 @@ public:
     bool Write(const void* data, std::size_t size);
     bool Write(const std::string& data) { return Write(data.data(), data.size()); }
     bool Seek(std::uint64_t offset);
+    // Cuts or extends the file to size bytes and moves the position there.
+    bool Truncate(std::uint64_t size);
     // Current position, or -1.
     std::int64_t Tell() const;
     // File length, or -1.
