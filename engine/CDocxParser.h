@@ -1,0 +1,100 @@
+#pragma once
+// The document engine: holds one word/document.xml in memory, finds its
+// paragraph and table tags lexically (no XML parser, so a truncated or
+// malformed part still yields what survives), extracts the text runs with
+// their formatting, and keeps the results for the HTML writer and the
+// package rebuild.
+//
+// Standard order: OpenDocumentXml, ScanTags, PruneTableTags, ExtractRuns,
+// WriteHtmlPreview, ReleaseBuffers, Close. Advanced order: OpenDocumentXml,
+// ScanTags, PruneTableTags, then the rebuild copies byte ranges of
+// DocumentBytes() located by m_arrTags (DocTagBegin), then Close.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/DocTag.h"
+#include "engine/RunRecord.h"
+#include "platform/core/Messages.h"
+
+// One start or end mark of the table walk. m_nPos follows the tokens'
+// convention: a start mark is at its tag; an end mark is the tag's offset
+// less the distance the walk looks ahead for it (13 for "</w:tr>", 6 for
+// "</w:tc>", 12 for "</w:p>").
+struct TagMark {
+    char m_chKind = 0;  // 'S' start tag, 'E' end tag
+    std::int64_t m_nPos = 0;
+};
+
+class CDocxParser {
+public:
+    CDocxParser();
+    ~CDocxParser();
+    CDocxParser(const CDocxParser&) = delete;
+    CDocxParser& operator=(const CDocxParser&) = delete;
+
+    // Reads the whole part at path into memory. Fails (0) for a missing path,
+    // a symbolic link, anything but a regular file, or a read error.
+    int OpenDocumentXml(const std::string& path);
+    bool IsOpen() const { return m_bOpen; }
+    // Drops the part's bytes; the token and run lists stay.
+    void Close();
+    // The part's bytes while open (empty otherwise).
+    std::string_view DocumentBytes() const { return {m_pData.get(), m_nSize}; }
+
+    // Appends the paragraph and table tags of the part to m_arrTags in file
+    // order. Always 1.
+    int ScanTags();
+    // Leaves each table start directly followed by its own table end (or by
+    // the list's last token when it has none), dropping what lies between.
+    void PruneTableTags();
+    // Fills m_arrRuns from the pruned tokens.
+    void ExtractRuns();
+    // Appends the runs of the paragraph whose start tag is at start and whose
+    // "</w:p>" lies 12 bytes after end. Always 1.
+    int ParseParagraph(std::int64_t start, std::int64_t end);
+    // Appends the runs of the table whose tokens have these offsets.
+    void ParseTable(std::int64_t tableStart, std::int64_t tableEnd);
+    // Empties the token and run lists.
+    void ReleaseBuffers();
+
+    std::vector<DocTag>& Tags() { return m_arrTags; }
+
+    // Progress target; the creator sets it before any other operation.
+    platform::core::HWND m_hNotifyWnd = 0;
+    std::vector<DocTag> m_arrTags;
+    std::vector<RunRecord> m_arrRuns;
+
+private:
+    void ScanRange(std::int64_t from, std::int64_t to);
+    bool IsNumbered(std::int64_t start, std::int64_t end) const;
+    void ApplyPropertiesBlock(std::string_view block);
+    void AppendTextRun(std::string_view text);
+    void ParseRows();
+    void ScanCells(std::int64_t rowStart, std::int64_t rowEnd);
+    void ParseCells();
+    void ParseCellParagraphs();
+
+    std::unique_ptr<char[]> m_pData;
+    std::size_t m_nSize = 0;
+    bool m_bOpen = false;
+
+    // Table walk state: current row and cell numbers and the marks of the
+    // table, row and cell being walked.
+    std::int32_t m_nRowCount = 0;
+    std::int32_t m_nCellCount = 0;
+    std::vector<TagMark> m_arrRowMarks;
+    std::vector<TagMark> m_arrCellMarks;
+    std::vector<TagMark> m_arrParaMarks;
+
+    // The current run properties, and the snapshot that new runs share while
+    // the properties stay the same.
+    RunProps m_props;
+    std::shared_ptr<const RunProps> m_pPropsSnapshot;
+    bool m_bPropsChanged = true;
+    // Carries the in-table flag and the row and cell numbers from the table
+    // walk to the paragraph parser.
+    RunRecord m_run;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// The run formatting and the extracted run records of the document engine.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Text and size of the separator record that closes each paragraph outside tables.
+inline constexpr char RUN_SEPARATOR_TEXT[] = "###";
+inline constexpr std::int32_t RUN_SEPARATOR_SIZE = 9999;
+
+// The current run properties: each field keeps its value until a later
+// properties block (or paragraph) sets it.
+struct RunProps {
+    std::string m_strFont;
+    std::string m_strColor;
+    std::string m_strThemeColor;
+    std::string m_strThemeShade;
+    std::int32_t m_nSize = 0;  // points: the w:sz value halved
+    std::string m_strHighlight;
+    std::string m_strUnderline;
+    std::string m_strLanguage;
+    bool m_bItalic = false;
+    bool m_bBold = false;
+    bool m_bUnderlined = false;
+    bool m_bNumbered = false;
+    std::string m_strAlign;
+
+    bool operator==(const RunProps& other) const;
+    bool operator!=(const RunProps& other) const { return !(*this == other); }
+};
+
+// One extracted run. Its formatting is a shared, immutable snapshot of the
+// run properties: consecutive runs with the same formatting share one
+// snapshot, which keeps a record small (a large document has millions).
+struct RunRecord {
+    RunRecord();
+
+    std::shared_ptr<const RunProps> m_pProps;  // never null
+    std::string m_strText;
+    bool m_bParaEnd = false;  // set only on a separator record
+    bool m_bInTable = false;
+    std::int32_t m_nRow = 0;   // 1-based table row, 0 outside tables
+    std::int32_t m_nCell = 0;  // 1-based cell of the row, 0 outside tables
+
+    const RunProps& Props() const { return *m_pProps; }
+};
+
+// A separator record: every string RUN_SEPARATOR_TEXT, size RUN_SEPARATOR_SIZE,
+// paragraph-end set, the other flags clear.
+RunRecord MakeSeparatorRecord(std::int32_t row, std::int32_t cell);

@@ -1,0 +1,61 @@
+#pragma once
+// Bounds-checked byte-pattern helpers over the in-memory word/document.xml.
+// Every comparison checks that the compared bytes lie inside the data, so a
+// window that runs past the end of a truncated part simply does not match.
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace docxml {
+
+// True when pattern stands at pos and lies wholly inside data.
+inline bool BytesAt(std::string_view data, std::int64_t pos, std::string_view pattern) {
+    if (pos < 0 || pos > static_cast<std::int64_t>(data.size())) return false;
+    if (pattern.size() > data.size() - static_cast<std::size_t>(pos)) return false;
+    return std::memcmp(data.data() + pos, pattern.data(), pattern.size()) == 0;
+}
+
+inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A paragraph start tag: "<w:p" followed by ">", "/" or white space.
+bool IsParaStartAt(std::string_view data, std::int64_t pos);
+// A table row start tag: "<w:tr" followed by ">" or white space.
+bool IsRowStartAt(std::string_view data, std::int64_t pos);
+// A table start tag: "<w:tbl" followed by ">" or white space.
+bool IsTableStartAt(std::string_view data, std::int64_t pos);
+// The tag that starts at pos ends with "/>" (attribute values in quotes are
+// skipped); false when the tag has no closing ">".
+bool IsSelfClosingTagAt(std::string_view data, std::int64_t pos);
+
+// data[from, to) with both ends clamped into the data; empty when to <= from.
+std::string_view Slice(std::string_view data, std::int64_t from, std::int64_t to);
+// The bytes before the first zero byte (text stops at a zero byte).
+std::string_view UpToZero(std::string_view text);
+
+// Value of the attribute whose pattern occurs first in text: the bytes between
+// the first and the second double quote after the pattern. found tells whether
+// the pattern occurs; the value is empty when two quotes do not follow it.
+std::string_view AttributeValue(std::string_view text, std::string_view pattern, bool& found);
+
+// Decimal integer as strtol reads it (leading white space, a sign, digits up to
+// the first non-digit; 0 without digits), saturated to the 32-bit range.
+std::int32_t ParseDecimal(std::string_view text);
+
+// Calls fn(pos) for every "<" at pos in [from, to) (clamped), in order, until
+// fn returns false.
+template <class Fn>
+void ForEachTagStart(std::string_view data, std::int64_t from, std::int64_t to, Fn&& fn) {
+    const std::int64_t size = static_cast<std::int64_t>(data.size());
+    if (from < 0) from = 0;
+    if (to > size) to = size;
+    const char* base = data.data();
+    while (from < to) {
+        const void* hit = std::memchr(base + from, '<', static_cast<std::size_t>(to - from));
+        if (!hit) return;
+        const std::int64_t pos = static_cast<const char*>(hit) - base;
+        if (!fn(pos)) return;
+        from = pos + 1;
+    }
+}
+
+}  // namespace docxml
