@@ -11,7 +11,7 @@
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/ZipWriter.h"
-#include "support/FileTree.h"
+#include "support/TreeFixture.h"
 #include "support/TempDir.h"
 #include "support/ZipListing.h"
 

@@ -11,7 +11,7 @@
 #include "parser_test_util.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
-#include "support/FileTree.h"
+#include "support/TreeFixture.h"
 #include "support/TempDir.h"
 
 using namespace testsupport;

@@ -1,4 +1,4 @@
-#include "support/FileTree.h"
+#include "support/TreeFixture.h"
 
 #include <vector>
 
