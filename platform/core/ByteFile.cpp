@@ -18,7 +18,9 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
     return *this;
 }
 
-bool ByteFile::Open(const std::string& path, Mode mode) {
+bool ByteFile::Open(const std::string& path, Mode mode) { return OpenAt(AT_FDCWD, path, mode); }
+
+bool ByteFile::OpenAt(int dirFd, const std::string& name, Mode mode) {
     Close();
     int flags = O_CLOEXEC | O_NOFOLLOW;
     switch (mode) {
@@ -29,7 +31,7 @@ bool ByteFile::Open(const std::string& path, Mode mode) {
     }
     int fd;
     do {
-        fd = ::open(path.c_str(), flags, 0644);
+        fd = ::openat(dirFd, name.c_str(), flags, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
     struct stat st {};

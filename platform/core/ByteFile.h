@@ -24,6 +24,9 @@ public:
     ByteFile& operator=(ByteFile&& other) noexcept;
 
     bool Open(const std::string& path, Mode mode);
+    // Opens name relative to the folder open at the descriptor dirFd (a
+    // link in name is never followed).
+    bool OpenAt(int dirFd, const std::string& name, Mode mode);
     bool IsOpen() const { return m_fd >= 0; }
     // Closes; false when the close reported an error (data may be lost).
     bool Close();

@@ -1,0 +1,477 @@
+#include "engine/Zip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "engine/ZipEntryName.h"
+#include "engine/ZipRecords.h"
+#include "platform/core/FolderHandle.h"
+#include "platform/core/RunningFlag.h"
+
+using platform::core::ByteFile;
+using platform::core::FolderHandle;
+using namespace ziprec;
+
+namespace {
+
+constexpr std::uint64_t PROGRESS_MAX = 1000;
+// Scan positions are reported at each multiple of this many bytes.
+constexpr std::uint64_t PROGRESS_STEP = 10000;
+// Longest entry name used (longer ones are passed over).
+constexpr std::uint16_t NAME_LIMIT = 1024;
+
+bool Running() { return platform::core::ReadRunningFlag() != 0; }
+
+// First index c in [k, limit) where a local-header or central-directory
+// signature begins; limit when there is none. buf holds limit + 3 bytes.
+std::uint64_t NextSignature(const unsigned char* buf, std::uint64_t k, std::uint64_t limit) {
+    while (k < limit) {
+        const void* p = std::memchr(buf + k, 0x50, static_cast<std::size_t>(limit - k));
+        if (!p) return limit;
+        const std::uint64_t c = static_cast<std::uint64_t>(static_cast<const unsigned char*>(p) - buf);
+        if (IsLocalHeader(buf + c) || IsCentralHeader(buf + c)) return c;
+        k = c + 1;
+    }
+    return limit;
+}
+
+// The zlib stream of one deflated entry: raw deflate data (window bits -15),
+// set up anew after each data error.
+class RawInflater {
+public:
+    RawInflater() { Init(); }
+    ~RawInflater() { inflateEnd(&m_stream); }
+    RawInflater(const RawInflater&) = delete;
+    RawInflater& operator=(const RawInflater&) = delete;
+
+    z_stream& Stream() { return m_stream; }
+    // After a data error: a fresh decoder; the input not yet consumed stays.
+    void Restart() {
+        inflateEnd(&m_stream);
+        Init();
+    }
+    // After a memory error: no decoder; every later call fails.
+    void Release() { inflateEnd(&m_stream); }
+
+private:
+    void Init() {
+        m_stream.zalloc = Z_NULL;
+        m_stream.zfree = Z_NULL;
+        m_stream.opaque = Z_NULL;
+        // A failed set-up leaves no decoder: every call then returns
+        // Z_STREAM_ERROR and nothing is written.
+        inflateInit2(&m_stream, -MAX_WBITS);
+    }
+    z_stream m_stream{};
+};
+
+}  // namespace
+
+int Zip::ExtractAll(std::string archivePath, std::string destFolder) {
+    m_bCentralDirFound = false;
+    m_arrEntryOffsets.clear();
+    m_arrNameParts.clear();
+
+    if (!m_fileArchive.Open(archivePath, ByteFile::Mode::Read)) return 0;
+    const std::int64_t length = m_fileArchive.Size();
+    if (length < 0) {
+        m_fileArchive.Close();
+        return 0;
+    }
+    m_nArchiveLength = static_cast<std::uint64_t>(length);
+
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[SCAN_BLOCK_SIZE]);
+    if (!buffer) {
+        m_fileArchive.Close();
+        return 0;
+    }
+    platform::core::SendMessage(m_hNotifyWnd, platform::core::WM_PROGRESS_RANGE, 0, PROGRESS_MAX);
+
+    const std::uint64_t tailStart = ScanBlocks(buffer.get());
+    ScanTail(buffer.get(), tailStart);
+    buffer.reset();
+
+    ExtractEntries(destFolder);
+
+    m_fileArchive.Close();
+    SendPosValue(PROGRESS_MAX);
+    return 1;
+}
+
+// Whole 1 MiB blocks, as many as the archive holds (a jump over an entry's
+// data counts the blocks it passes). Each local header that passes the header
+// test is recorded; when the archive confirms where its data ends the scan
+// goes on from there, otherwise from the end of the header. Returns where the
+// tail scan begins.
+std::uint64_t Zip::ScanBlocks(unsigned char* buffer) {
+    const std::uint64_t blocks = m_nArchiveLength / SCAN_BLOCK_SIZE;
+    std::uint64_t done = 0;
+    std::uint64_t position = 0;
+    // The scan never goes back before the end of what a recorded header
+    // covered (its data, or the header itself).
+    std::uint64_t floor = 0;
+
+    while (done < blocks) {
+        if (!Running() || m_bCentralDirFound) break;
+        const std::uint64_t start = position;
+        // A short read (a read error, or a file that shrank) leaves the rest
+        // to the tail scan.
+        if (ReadArchive(start, buffer, SCAN_BLOCK_SIZE) != SCAN_BLOCK_SIZE) break;
+        const Window window{buffer, start, SCAN_BLOCK_SIZE};
+
+        std::uint64_t k = 0;
+        std::uint64_t stoppedAt = 0;
+        std::uint64_t counted = 1;
+        bool jumped = false;
+        bool stopped = false;
+        while (k < SCAN_BLOCK_LIMIT && !m_bCentralDirFound) {
+            if (!Running()) {
+                stopped = true;
+                break;
+            }
+            // The flag is read again after each report of the steps.
+            const std::uint64_t next = NextSignature(buffer, k, SCAN_BLOCK_LIMIT);
+            const std::uint64_t reached = StepTo(start + k, start + next) - start;
+            k = reached;
+            if (reached < next) {
+                stopped = true;
+                break;
+            }
+            if (k >= SCAN_BLOCK_LIMIT) break;
+            if (IsCentralHeader(buffer + k)) {
+                Record(start + k);
+                m_bCentralDirFound = true;
+                if ((start + k) % PROGRESS_STEP == 0) SendPos(start + k);
+                break;
+            }
+            const LocalHeader header = ParseLocalHeader(buffer + k);
+            if (header.PassesScanTest()) {
+                Record(start + k);
+                std::uint64_t end = 0;
+                if (ConfirmedDataEnd(start + k, buffer + k, window, end)) {
+                    floor = end;
+                    if (end - start >= SCAN_BLOCK_SIZE) {
+                        jumped = true;
+                        stoppedAt = end;
+                        counted = (end - start) / SCAN_BLOCK_SIZE;
+                    } else {
+                        k = end - start;
+                    }
+                } else {
+                    k += LOCAL_HEADER_SIZE;
+                    floor = start + k;
+                }
+            } else {
+                k += LOCAL_HEADER_SIZE;
+            }
+            SendPos(jumped ? stoppedAt : start + k);
+            if (jumped) break;
+        }
+        if (!jumped) stoppedAt = start + k;
+        position = std::max(stoppedAt >= LOCAL_HEADER_SIZE ? stoppedAt - LOCAL_HEADER_SIZE : 0, floor);
+        done += counted;
+        if (stopped) break;
+    }
+    return position;
+}
+
+// From start to the end of the file, in windows of the scan buffer. Every
+// local-header signature is recorded without a header test; the scan goes on
+// from the end of the entry's data when the archive confirms it, otherwise
+// four bytes further.
+void Zip::ScanTail(unsigned char* buffer, std::uint64_t start) {
+    const std::uint64_t length = m_nArchiveLength;
+    Window window{buffer, start, 0};
+    std::uint64_t offset = start;
+    while (offset < length && length - offset >= 4 && !m_bCentralDirFound && Running()) {
+        if (offset < window.start || offset + 4 > window.start + window.length) {
+            const std::size_t want = static_cast<std::size_t>(std::min(SCAN_BLOCK_SIZE, length - offset));
+            const std::size_t got = ReadArchive(offset, buffer, want);
+            if (got < 4) break;
+            window.start = offset;
+            window.length = got;
+        }
+        // Offsets tested in this window: those with four bytes inside it.
+        const std::uint64_t testable = window.length - 3;
+        const std::uint64_t k = offset - window.start;
+        const std::uint64_t next = NextSignature(buffer, k, testable);
+        const std::uint64_t reached = StepTo(offset, window.start + next);
+        if (reached < window.start + next) break;
+        offset = reached;
+        if (next >= testable) continue;  // the window is used up
+
+        const unsigned char* at = buffer + next;
+        Record(offset);
+        if (IsCentralHeader(at)) {
+            m_bCentralDirFound = true;
+            if (offset % PROGRESS_STEP == 0) SendPos(offset);
+            break;
+        }
+        unsigned char header[LOCAL_HEADER_SIZE];
+        std::uint64_t end = 0;
+        if (ReadArchive(offset, header, sizeof header) == sizeof header &&
+            ConfirmedDataEnd(offset, header, window, end)) {
+            offset = end;
+        } else {
+            offset += 4;
+        }
+        SendPos(offset);
+    }
+}
+
+std::uint64_t Zip::StepTo(std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t m = (from / PROGRESS_STEP + 1) * PROGRESS_STEP; m <= to; m += PROGRESS_STEP) {
+        SendPos(m);
+        if (!Running()) return m;
+    }
+    return to;
+}
+
+bool Zip::ConfirmedDataEnd(std::uint64_t offset, const unsigned char* headerBytes, const Window& window,
+                           std::uint64_t& end) {
+    const std::uint64_t length = m_nArchiveLength;
+    const LocalHeader header = ParseLocalHeader(headerBytes);
+    std::uint64_t compressed = header.compressedSize;
+    if (header.IsZip64() && header.extraLength > 0 && header.extraLength < NEGATIVE_16) {
+        unsigned char extra[NEGATIVE_16];
+        const std::uint64_t extraStart = offset + LOCAL_HEADER_SIZE + header.nameLength;
+        Sizes64 sizes;
+        if (ReadArchive(extraStart, extra, header.extraLength) == header.extraLength &&
+            FindZip64Sizes(extra, header.extraLength, sizes))
+            compressed = sizes.compressed;
+    }
+    const std::uint64_t dataStart = offset + header.DataDistance();
+    if (dataStart > length || compressed > length - dataStart) return false;
+    end = dataStart + compressed;
+    if (end == length) return true;
+    if (length - end < 4) return false;
+
+    unsigned char following[4];
+    if (end >= window.start && end + 4 <= window.start + window.length) {
+        std::memcpy(following, window.data + (end - window.start), 4);
+    } else if (ReadArchive(end, following, 4) != 4) {
+        return false;
+    }
+    return IsRecordAfterData(following);
+}
+
+void Zip::ExtractEntries(const std::string& destFolder) {
+    FolderHandle dest;
+    dest.Open(destFolder);  // when it cannot be opened, no entry yields a file
+    const std::size_t count = m_arrEntryOffsets.size();
+    SendPosValue(0);
+    for (std::size_t j = 0; j < count; ++j) {
+        if (!Running()) break;
+        SendPosValue(static_cast<std::uint64_t>(j) * PROGRESS_MAX / count);
+        ExtractEntry(j, dest);
+    }
+}
+
+void Zip::ExtractEntry(std::size_t index, const FolderHandle& dest) {
+    const std::uint64_t length = m_nArchiveLength;
+    const std::uint64_t offset = m_arrEntryOffsets[index];
+    unsigned char headerBytes[LOCAL_HEADER_SIZE];
+    if (ReadArchive(offset, headerBytes, sizeof headerBytes) != sizeof headerBytes) return;
+    // The central-directory offset at the end of the list yields nothing.
+    if (!IsLocalHeader(headerBytes)) return;
+    const LocalHeader header = ParseLocalHeader(headerBytes);
+    if (header.nameLength >= NAME_LIMIT) return;
+
+    std::uint32_t crc = header.crc;
+    std::uint64_t compressed = header.compressedSize;
+    std::uint64_t uncompressed = header.uncompressedSize;
+    const std::uint64_t dataStart = offset + header.DataDistance();
+
+    const std::uint64_t headerEnd = offset + LOCAL_HEADER_SIZE;
+    if (header.AllowsDescriptor() && index + 1 < m_arrEntryOffsets.size() &&
+        m_arrEntryOffsets[index + 1] >= 16 && headerEnd < length && length - headerEnd > 12 &&
+        compressed == 0 && uncompressed == 0)
+        TakeDescriptor(m_arrEntryOffsets[index + 1], dataStart, header.IsZip64(), crc, compressed,
+                       uncompressed);
+    // Folder entries, empty files and descriptor entries whose descriptor
+    // was not found.
+    if (crc == 0 && compressed == 0 && uncompressed == 0) return;
+
+    char name[NAME_LIMIT];
+    if (ReadArchive(headerEnd, name, header.nameLength) != header.nameLength) return;
+    bool makeFolders = false;
+    if (!SplitEntryName(std::string(name, header.nameLength), m_arrNameParts, makeFolders)) return;
+
+    if (header.IsZip64() && header.extraLength > 0 && header.extraLength < NEGATIVE_16) {
+        unsigned char extra[NEGATIVE_16];
+        Sizes64 sizes;
+        if (ReadArchive(headerEnd + header.nameLength, extra, header.extraLength) == header.extraLength &&
+            FindZip64Sizes(extra, header.extraLength, sizes)) {
+            compressed = sizes.compressed;
+            uncompressed = sizes.uncompressed;
+        }
+    }
+
+    // Folder levels and the file, one name at a time below the destination,
+    // never through a symbolic link.
+    FolderHandle levels[2];
+    const FolderHandle* folder = &dest;
+    for (std::size_t i = 0; i + 1 < m_arrNameParts.size(); ++i) {
+        FolderHandle& child = levels[i % 2];
+        if (!folder->OpenChild(m_arrNameParts[i], makeFolders, child)) return;
+        folder = &child;
+    }
+    ByteFile out;
+    if (!folder->CreateFile(m_arrNameParts.back(), out)) return;
+
+    // Data that runs past the end of the archive leaves the file empty.
+    if (dataStart < length && compressed <= length - dataStart)
+        WriteEntryData(out, dataStart, compressed, uncompressed);
+    out.Close();
+}
+
+bool Zip::TakeDescriptor(std::uint64_t next, std::uint64_t dataStart, bool zip64, std::uint32_t& crc,
+                         std::uint64_t& compressedSize, std::uint64_t& uncompressedSize) {
+    // The 24 bytes that end at the next header (fewer near the start).
+    unsigned char tail[24];
+    const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(next, sizeof tail));
+    if (ReadArchive(next - have, tail + sizeof tail - have, have) != have) return false;
+    const unsigned char* end = tail + sizeof tail;
+    // True when data of `size` bytes from dataStart ends `back` bytes before
+    // the next header, or `back` + 4 bytes before it after a signature.
+    auto endsAt = [&](std::uint64_t size, std::size_t back) {
+        if (next < back || next - back < dataStart) return false;
+        if (size == next - back - dataStart) return true;
+        return have >= back + 4 && IsDescriptorSignature(end - back - 4) && next - back - 4 >= dataStart &&
+               size == next - back - 4 - dataStart;
+    };
+    // ZIP64 entries may write 8-byte sizes.
+    if (zip64 && have >= 20 && endsAt(Le64(end - 16), 20)) {
+        crc = Le32(end - 20);
+        compressedSize = Le64(end - 16);
+        uncompressedSize = Le64(end - 8);
+        return true;
+    }
+    if (have >= 16 && endsAt(Le32(end - 8), 12)) {
+        crc = Le32(end - 12);
+        compressedSize = Le32(end - 8);
+        uncompressedSize = Le32(end - 4);
+        return true;
+    }
+    return false;
+}
+
+void Zip::WriteEntryData(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
+                         std::uint64_t uncompressedSize) {
+    if (compressedSize == uncompressedSize) {
+        // Stored copy, in pieces so that memory stays bounded.
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(compressedSize, COPY_CHUNK_SIZE));
+        if (chunk == 0) return;
+        std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[chunk]);
+        if (!buffer) return;
+        std::uint64_t left = compressedSize;
+        std::uint64_t position = dataStart;
+        while (left > 0) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk));
+            const std::size_t got = ReadArchive(position, buffer.get(), want);
+            if (got == 0 || !out.Write(buffer.get(), got)) return;
+            position += got;
+            left -= got;
+        }
+        return;
+    }
+
+    std::unique_ptr<unsigned char[]> input(new (std::nothrow) unsigned char[INFLATE_BLOCK_SIZE]());
+    std::unique_ptr<unsigned char[]> output(new (std::nothrow) unsigned char[INFLATE_BLOCK_SIZE]());
+    if (!input || !output) return;
+
+    RawInflater inflater;
+    z_stream& stream = inflater.Stream();
+    std::uint64_t bytesRead = 0;     // R: 16 KiB per block, plus 1 per restart
+    std::uint64_t bytesWritten = 0;  // W
+    std::uint64_t position = dataStart;
+    std::uint64_t blockStart = dataStart;
+    bool failed = false;
+
+    // One inflate call with `space` bytes of output space; false when the
+    // entry's decoding ends (end of the stream or a failed write).
+    auto inflateOnce = [&](uInt space, int& result) {
+        stream.next_out = output.get();
+        stream.avail_out = space;
+        result = inflate(&stream, Z_NO_FLUSH);
+        switch (result) {
+            case Z_OK:
+            case Z_STREAM_END: {
+                const std::size_t produced = space - stream.avail_out;
+                if (produced > 0 && !out.Write(output.get(), produced)) failed = true;
+                bytesWritten += produced;
+                break;
+            }
+            case Z_DATA_ERROR:
+                // A fresh decoder goes on with the input not yet consumed;
+                // the next block is read from one byte past this one's start.
+                position = blockStart + 1;
+                bytesRead += 1;
+                inflater.Restart();
+                break;
+            case Z_MEM_ERROR:
+            case Z_NEED_DICT:
+                inflater.Release();
+                break;
+            default:  // Z_STREAM_ERROR, Z_BUF_ERROR: nothing to write
+                break;
+        }
+    };
+
+    const std::uint64_t wholeBlocks = compressedSize / INFLATE_BLOCK_SIZE;
+    const std::uint64_t remainder = compressedSize % INFLATE_BLOCK_SIZE;
+    int result = Z_OK;
+    if (wholeBlocks >= 1) {
+        for (;;) {
+            blockStart = position;
+            // Blocks are read whole, also past the entry's end (the stream
+            // normally ends before); only the bytes read are decoded.
+            const std::size_t got = ReadArchive(blockStart, input.get(), INFLATE_BLOCK_SIZE);
+            if (got == 0) break;
+            position = blockStart + got;
+            bytesRead += INFLATE_BLOCK_SIZE;
+            stream.next_in = input.get();
+            stream.avail_in = static_cast<uInt>(got);
+            do {
+                inflateOnce(static_cast<uInt>(INFLATE_BLOCK_SIZE), result);
+            } while (!failed && stream.avail_out == 0 && result != Z_STREAM_END);
+            if (failed || result == Z_STREAM_END || bytesWritten >= uncompressedSize ||
+                bytesRead >= compressedSize)
+                break;
+        }
+    } else if (remainder >= 1 && uncompressedSize >= 1) {
+        // Under 16 KiB: one read of the whole data, and output space of as
+        // many bytes; a data error ends the entry's decoding.
+        const std::size_t size = static_cast<std::size_t>(remainder);
+        blockStart = position;
+        const std::size_t got = ReadArchive(blockStart, input.get(), size);
+        stream.next_in = input.get();
+        stream.avail_in = static_cast<uInt>(got);
+        if (got > 0) {
+            do {
+                inflateOnce(static_cast<uInt>(size), result);
+            } while (!failed && stream.avail_out == 0 && result != Z_STREAM_END);
+        }
+    }
+}
+
+std::size_t Zip::ReadArchive(std::uint64_t offset, void* buffer, std::size_t size) {
+    if (size == 0) return 0;
+    const std::int64_t got = m_fileArchive.ReadAt(offset, buffer, size);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void Zip::Record(std::uint64_t offset) { m_arrEntryOffsets.push_back(offset); }
+
+void Zip::SendPos(std::uint64_t offset) {
+    SendPosValue(m_nArchiveLength ? offset * PROGRESS_MAX / m_nArchiveLength : 0);
+}
+
+void Zip::SendPosValue(std::uint64_t value) {
+    platform::core::SendMessage(m_hNotifyWnd, platform::core::WM_PROGRESS_POS,
+                                static_cast<platform::core::WPARAM>(value), 0);
+}

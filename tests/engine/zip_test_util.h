@@ -1,0 +1,59 @@
+#pragma once
+// Runs the salvage extractor on a package built in a test.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Zip.h"
+#include "platform/core/Paths.h"
+#include "support/FileTree.h"
+#include "support/ProgressRecorder.h"
+#include "support/TempDir.h"
+
+namespace ziptest {
+
+struct Extraction {
+    int result = -1;
+    std::map<std::string, std::string> tree;  // what the destination holds
+    std::vector<std::uint64_t> offsets;       // what the scan found
+    std::vector<testsupport::ProgressRecorder::Message> messages;
+};
+
+// Writes bytes as "in.docx" in a fresh folder, extracts it into "out/" there
+// and reads back the result.
+class ZipRun {
+public:
+    ZipRun() { platform::core::MakeDirectory(Dest()); }
+    std::string Archive() const { return m_dir / "in.docx"; }
+    std::string Dest() const { return m_dir / "out"; }
+    const testsupport::TempDir& Dir() const { return m_dir; }
+
+    Extraction Run(const std::string& bytes) {
+        platform::core::WriteWholeFile(Archive(), bytes);
+        return RunFile(Archive());
+    }
+    Extraction RunFile(const std::string& archive) {
+        Zip zip;
+        zip.m_hNotifyWnd = recorder.GetSafeHwnd();
+        Extraction out;
+        out.result = zip.ExtractAll(archive, Dest() + "/");
+        out.tree = testsupport::ReadFileTree(Dest());
+        out.offsets = zip.EntryOffsets();
+        out.messages = recorder.messages;
+        return out;
+    }
+
+    testsupport::RunningFlagScope running;
+    testsupport::ProgressRecorder recorder;
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+inline std::map<std::string, std::string> Files(
+    std::initializer_list<std::pair<const std::string, std::string>> items) {
+    return std::map<std::string, std::string>(items);
+}
+
+}  // namespace ziptest
