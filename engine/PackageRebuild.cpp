@@ -6,6 +6,7 @@
 
 #include "engine/CDocxParser.h"
 #include "engine/RelatedParts.h"
+#include "engine/XmlBytes.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 
@@ -64,17 +65,33 @@ private:
     bool m_ok = true;
 };
 
-// For each TableStart, the index of its own TableEnd (nested tables counted),
-// or npos when it has none.
-std::vector<std::size_t> MatchTableEnds(const std::vector<DocTag>& tags) {
+// For each start token, the index of its own end token, or npos when it has
+// none: tables pair with tables and paragraphs with paragraphs, each counting
+// its nesting (a table inside a table, a text box's paragraphs inside a
+// paragraph). A self-closing paragraph has no end.
+std::vector<std::size_t> MatchEnds(const std::vector<DocTag>& tags, std::string_view part) {
     std::vector<std::size_t> match(tags.size(), std::string::npos);
-    std::vector<std::size_t> open;
+    std::vector<std::size_t> openTables;
+    std::vector<std::size_t> openParagraphs;
     for (std::size_t i = 0; i < tags.size(); ++i) {
-        if (tags[i].m_kind == DocTagKind::TableStart) {
-            open.push_back(i);
-        } else if (tags[i].m_kind == DocTagKind::TableEnd && !open.empty()) {
-            match[open.back()] = i;
-            open.pop_back();
+        switch (tags[i].m_kind) {
+            case DocTagKind::TableStart: openTables.push_back(i); break;
+            case DocTagKind::ParaStart:
+                if (!docxml::IsSelfClosingTagAt(part, DocTagBegin(tags[i]))) openParagraphs.push_back(i);
+                break;
+            case DocTagKind::TableEnd:
+                if (!openTables.empty()) {
+                    match[openTables.back()] = i;
+                    openTables.pop_back();
+                }
+                break;
+            case DocTagKind::ParaEnd:
+                if (!openParagraphs.empty()) {
+                    match[openParagraphs.back()] = i;
+                    openParagraphs.pop_back();
+                }
+                break;
+            default: break;
         }
     }
     return match;
@@ -89,22 +106,21 @@ void WritePiece(ChunkedWriter& out, std::string_view part, std::int64_t from, st
     out.Write(endTag);
 }
 
-// The body pieces: each ParaStart directly followed by a ParaEnd gives the
-// paragraph up to its end tag plus " </w:p>"; each TableStart with its own
-// TableEnd gives the table (nested tables inside it) up to its end tag plus
-// "</w:tbl>", and the walk goes on after that end. Everything else gives
-// nothing.
+// The body pieces, in token order: a ParaStart with its own ParaEnd gives the
+// paragraph (text box paragraphs inside it) up to its end tag plus " </w:p>";
+// a TableStart with its own TableEnd gives the table (nested tables inside it)
+// up to its end tag plus "</w:tbl>"; the walk goes on after that end. A start
+// without an end of its own gives nothing, and the tokens after it are taken
+// as they come.
 void WriteBody(ChunkedWriter& out, std::string_view part, const std::vector<DocTag>& tags) {
-    const std::vector<std::size_t> tableEnd = MatchTableEnds(tags);
+    const std::vector<std::size_t> end = MatchEnds(tags, part);
     std::size_t i = 0;
-    while (i + 1 < tags.size()) {
+    while (i < tags.size()) {
         const DocTag& tag = tags[i];
-        if (tag.m_kind == DocTagKind::ParaStart && tags[i + 1].m_kind == DocTagKind::ParaEnd) {
-            WritePiece(out, part, DocTagBegin(tag), DocTagBegin(tags[i + 1]), kParagraphEnd);
-        } else if (tag.m_kind == DocTagKind::TableStart && tableEnd[i] != std::string::npos) {
-            WritePiece(out, part, DocTagBegin(tag), DocTagBegin(tags[tableEnd[i]]), kTableEnd);
-            i = tableEnd[i];
-            continue;
+        if (end[i] != std::string::npos) {
+            const bool table = tag.m_kind == DocTagKind::TableStart;
+            WritePiece(out, part, DocTagBegin(tag), DocTagBegin(tags[end[i]]), table ? kTableEnd : kParagraphEnd);
+            i = end[i];
         }
         ++i;
     }

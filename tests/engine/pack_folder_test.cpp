@@ -14,6 +14,7 @@
 #include "support/TreeFixture.h"
 #include "support/TempDir.h"
 #include "support/ZipListing.h"
+#include "zip_test_util.h"
 
 using namespace testsupport;
 namespace core = platform::core;
@@ -201,4 +202,28 @@ TEST(ZipWriter, UnreadableSourceIsLeftOutAndReported) {
     std::string error;
     ASSERT_TRUE(ReadZipListingFile(dir / "out.zip", listing, error)) << error;
     EXPECT_EQ(ZipEntryNames(listing), std::vector<std::string>{"a.xml"});
+}
+
+TEST(PackFolder, RoundTripThroughOurExtractorGivesTheSameTree) {
+    TempDir dir;
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "<w:p><w:r><w:t>" + std::to_string(i * 7919 % 100003) + "</w:t></w:r></w:p>";
+    const FileTree tree = {
+        {"[Content_Types].xml", "<Types/>"},
+        {"_rels/.rels", "<Relationships/>"},
+        {"word/document.xml", big},
+        {"word/media/image1.png", std::string("\x89PNG\r\n\x1a\n") + std::string(3000, '\0')},
+        {"word/media/archive.zip", "PK\x03\x04 stored as it is"},
+        {"word/theme/theme1.xml", "<a:theme/>"},
+        {"docProps/r\xc3\xa9sum\xc3\xa9.xml", "<x/>"},
+    };
+    ASSERT_TRUE(WriteTree(dir / "src", tree));
+    ASSERT_EQ(PackFolder(dir / "out.docx", dir / "src"), 1);
+
+    ziptest::ZipRun run;
+    std::string archive;
+    ASSERT_TRUE(core::ReadWholeFile(dir / "out.docx", archive));
+    const ziptest::Extraction extraction = run.Run(archive);
+    EXPECT_EQ(extraction.result, 1);
+    EXPECT_EQ(extraction.tree, ReadFileTree(dir / "src"));
 }

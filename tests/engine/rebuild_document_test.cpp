@@ -109,6 +109,18 @@ TEST_F(Rebuild, NestedTableIsCopiedWhole) {
     EXPECT_EQ(RebuiltDocument(), Rebuilt(nested + Copied(kP1)));
 }
 
+TEST_F(Rebuild, ParagraphHoldingTextBoxParagraphsIsCopiedWhole) {
+    // A text box's paragraphs (one of them self-closing) inside a body
+    // paragraph: the body paragraph is one piece, its own end tag rewritten.
+    const std::string withBox =
+        "<w:p w:rsidR=\"00D1\"><w:r><w:txbxContent><w:p w:rsidR=\"00D2\"><w:r><w:t>in box</w:t></w:r></w:p>"
+        "<w:p/></w:txbxContent></w:r><w:r><w:t>outside</w:t></w:r></w:p>";
+    Prepare(kDamagedHead + withBox + kP1 + kDamagedSection);
+    ASSERT_EQ(m_engine.m_arrTags.size(), 7u);
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);
+    EXPECT_EQ(RebuiltDocument(), Rebuilt(Copied(withBox) + Copied(kP1)));
+}
+
 TEST_F(Rebuild, UnprunedListStillPairsTablesByNesting) {
     // The token list as a scan leaves it when the pruning was stopped.
     const std::string nested = "<w:tbl><w:tr><w:tc>" + kP1 + kTable + "</w:tc></w:tr></w:tbl>";

@@ -8,6 +8,7 @@
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "support/ZipListing.h"
+#include "zip_test_util.h"
 
 using namespace testsupport;
 
@@ -66,6 +67,19 @@ TEST_F(TemplatePackage, ElevenEntriesInOrderWithFixedHeaderFields) {
         ASSERT_TRUE(ZipEntryData(m_listing, e, data));
         EXPECT_EQ(data, Source(e.central.name)) << "the package is out of date with its sources";
     }
+}
+
+TEST_F(TemplatePackage, OurExtractorGivesBackTheSources) {
+    ziptest::ZipRun run;
+    const ziptest::Extraction extraction = run.RunFile(TemplateFolder() + "/Sample.docx");
+    EXPECT_EQ(extraction.result, 1);
+    std::map<std::string, std::string> expected;
+    for (const std::string& name : kEntryOrder) {
+        expected[name] = Source(name);
+        for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+            expected[name.substr(0, slash + 1)] = "";  // its folders
+    }
+    EXPECT_EQ(extraction.tree, expected);
 }
 
 TEST_F(TemplatePackage, SignaturesOnlyAtTheHeaders) {

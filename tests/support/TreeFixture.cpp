@@ -1,31 +1,10 @@
 #include "support/TreeFixture.h"
 
-#include <vector>
-
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
+#include "support/FileTree.h"
 
 namespace testsupport {
-
-namespace {
-
-void ReadInto(const std::string& folder, const std::string& prefix, FileTree& out) {
-    std::vector<platform::core::DirEntry> entries;
-    if (!platform::core::ListDirectory(folder, entries)) return;
-    for (const auto& entry : entries) {
-        const std::string rel = prefix.empty() ? entry.name : prefix + "/" + entry.name;
-        const std::string path = platform::core::JoinPath(folder, entry.name);
-        if (entry.type == platform::core::EntryType::Directory) {
-            ReadInto(path, rel, out);
-        } else if (entry.type == platform::core::EntryType::File) {
-            std::string content;
-            platform::core::ReadWholeFile(path, content);
-            out[rel] = content;
-        }
-    }
-}
-
-}  // namespace
 
 bool WriteTree(const std::string& root, const FileTree& tree) {
     for (const auto& [rel, content] : tree) {
@@ -38,9 +17,11 @@ bool WriteTree(const std::string& root, const FileTree& tree) {
 }
 
 FileTree ReadTree(const std::string& root) {
-    FileTree out;
-    ReadInto(root, "", out);
-    return out;
+    FileTree files;
+    for (auto& [rel, content] : ReadFileTree(root)) {
+        if (rel.back() != '/' && rel.back() != '@') files.emplace(rel, std::move(content));
+    }
+    return files;
 }
 
 }  // namespace testsupport
