@@ -2,20 +2,18 @@
 
 #include <zlib.h>
 
+#include "engine/ZipRecords.h"
 #include "platform/core/ByteFile.h"
 
 namespace testsupport {
 
 namespace {
 
-std::uint16_t Get16(const std::string& b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      (static_cast<unsigned char>(b[at + 1]) << 8));
+const unsigned char* At(const std::string& b, std::size_t at) {
+    return reinterpret_cast<const unsigned char*>(b.data()) + at;
 }
-
-std::uint32_t Get32(const std::string& b, std::size_t at) {
-    return static_cast<std::uint32_t>(Get16(b, at)) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
-}
+std::uint16_t Get16(const std::string& b, std::size_t at) { return ziprec::Le16(At(b, at)); }
+std::uint32_t Get32(const std::string& b, std::size_t at) { return ziprec::Le32(At(b, at)); }
 
 }  // namespace
 
