@@ -36,4 +36,5 @@ void CDocxParser::Close() {
 void CDocxParser::ReleaseBuffers() {
     std::vector<DocTag>().swap(m_arrTags);
     std::vector<RunRecord>().swap(m_arrRuns);
+    m_propsPool.Clear();
 }

@@ -69,7 +69,8 @@ public:
 
 private:
     void ScanRange(std::int64_t from, std::int64_t to);
-    bool IsNumbered(std::int64_t start, std::int64_t end) const;
+    void ParseParagraphTags(std::int64_t start, std::int64_t end, bool checkNumbering);
+    void SetNumbered(bool numbered);
     void ApplyPropertiesBlock(std::string_view block);
     void AppendTextRun(std::string_view text);
     void ParseRows();
@@ -89,11 +90,19 @@ private:
     std::vector<TagMark> m_arrCellMarks;
     std::vector<TagMark> m_arrParaMarks;
 
+    // A properties or text tag of the paragraph being parsed.
+    struct ParaEvent {
+        enum Kind : std::uint8_t { kPropsStart, kPropsEnd, kTextStart, kTextEnd } kind;
+        std::int64_t pos;  // offset of the tag
+    };
+    std::vector<ParaEvent> m_paraEvents;
+
     // The current run properties, and the snapshot that new runs share while
     // the properties stay the same.
     RunProps m_props;
     std::shared_ptr<const RunProps> m_pPropsSnapshot;
     bool m_bPropsChanged = true;
+    RunPropsPool m_propsPool;
     // Carries the in-table flag and the row and cell numbers from the table
     // walk to the paragraph parser.
     RunRecord m_run;

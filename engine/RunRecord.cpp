@@ -1,5 +1,7 @@
 #include "engine/RunRecord.h"
 
+#include <functional>
+
 namespace {
 
 const std::shared_ptr<const RunProps>& EmptyProps() {
@@ -19,6 +21,17 @@ const std::shared_ptr<const RunProps>& SeparatorProps() {
     return separator;
 }
 
+std::size_t HashOf(const RunProps& p) {
+    std::size_t h = std::hash<std::int32_t>()(p.m_nSize);
+    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    for (const std::string* s : {&p.m_strFont, &p.m_strColor, &p.m_strThemeColor, &p.m_strThemeShade,
+                                 &p.m_strHighlight, &p.m_strUnderline, &p.m_strLanguage, &p.m_strAlign})
+        mix(std::hash<std::string>()(*s));
+    mix(static_cast<std::size_t>(p.m_bItalic) | static_cast<std::size_t>(p.m_bBold) << 1 |
+        static_cast<std::size_t>(p.m_bUnderlined) << 2 | static_cast<std::size_t>(p.m_bNumbered) << 3);
+    return h;
+}
+
 }  // namespace
 
 bool RunProps::operator==(const RunProps& o) const {
@@ -27,6 +40,16 @@ bool RunProps::operator==(const RunProps& o) const {
            m_strColor == o.m_strColor && m_strThemeColor == o.m_strThemeColor &&
            m_strThemeShade == o.m_strThemeShade && m_strHighlight == o.m_strHighlight &&
            m_strUnderline == o.m_strUnderline && m_strLanguage == o.m_strLanguage && m_strAlign == o.m_strAlign;
+}
+
+std::shared_ptr<const RunProps> RunPropsPool::Get(const RunProps& props) {
+    const std::size_t hash = HashOf(props);
+    const auto range = m_snapshots.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+        if (*it->second == props) return it->second;
+    auto snapshot = std::make_shared<const RunProps>(props);
+    m_snapshots.emplace(hash, snapshot);
+    return snapshot;
 }
 
 RunRecord::RunRecord() : m_pProps(EmptyProps()) {}

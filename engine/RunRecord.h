@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 // Text and size of the separator record that closes each paragraph outside tables.
 inline constexpr char RUN_SEPARATOR_TEXT[] = "###";
@@ -48,3 +49,14 @@ struct RunRecord {
 // A separator record: every string RUN_SEPARATOR_TEXT, size RUN_SEPARATOR_SIZE,
 // paragraph-end set, the other flags clear.
 RunRecord MakeSeparatorRecord(std::int32_t row, std::int32_t cell);
+
+// Hands out one shared snapshot per distinct formatting, so that a document
+// whose runs repeat a few formats holds each format once.
+class RunPropsPool {
+public:
+    std::shared_ptr<const RunProps> Get(const RunProps& props);
+    void Clear() { m_snapshots.clear(); }
+
+private:
+    std::unordered_multimap<std::size_t, std::shared_ptr<const RunProps>> m_snapshots;
+};

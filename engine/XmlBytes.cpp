@@ -1,5 +1,7 @@
 #include "engine/XmlBytes.h"
 
+#include <string.h>
+
 #include <limits>
 
 namespace docxml {
@@ -39,6 +41,12 @@ bool IsSelfClosingTagAt(std::string_view data, std::int64_t pos) {
     return false;
 }
 
+std::size_t Find(std::string_view text, std::string_view pattern) {
+    if (pattern.empty()) return 0;
+    const void* hit = ::memmem(text.data(), text.size(), pattern.data(), pattern.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
+}
+
 std::string_view Slice(std::string_view data, std::int64_t from, std::int64_t to) {
     const std::int64_t size = static_cast<std::int64_t>(data.size());
     if (from < 0) from = 0;
@@ -54,10 +62,14 @@ std::string_view UpToZero(std::string_view text) {
 }
 
 std::string_view AttributeValue(std::string_view text, std::string_view pattern, bool& found) {
-    const std::size_t at = text.find(pattern);
+    const std::size_t at = Find(text, pattern);
     found = at != std::string_view::npos;
     if (!found) return {};
-    const std::size_t q1 = text.find('"', at + pattern.size());
+    return QuotedValueFrom(text, at + pattern.size());
+}
+
+std::string_view QuotedValueFrom(std::string_view text, std::size_t from) {
+    const std::size_t q1 = text.find('"', from);
     if (q1 == std::string_view::npos) return {};
     const std::size_t q2 = text.find('"', q1 + 1);
     if (q2 == std::string_view::npos) return {};

@@ -27,6 +27,17 @@ bool IsTableStartAt(std::string_view data, std::int64_t pos);
 // skipped); false when the tag has no closing ">".
 bool IsSelfClosingTagAt(std::string_view data, std::int64_t pos);
 
+// Index of the first occurrence of pattern in text, or npos.
+std::size_t Find(std::string_view text, std::string_view pattern);
+inline bool Contains(std::string_view text, std::string_view pattern) {
+    return Find(text, pattern) != std::string_view::npos;
+}
+
+// The byte at pos, or 0 outside the data.
+inline char ByteAt(std::string_view data, std::int64_t pos) {
+    return pos >= 0 && pos < static_cast<std::int64_t>(data.size()) ? data[static_cast<std::size_t>(pos)] : 0;
+}
+
 // data[from, to) with both ends clamped into the data; empty when to <= from.
 std::string_view Slice(std::string_view data, std::int64_t from, std::int64_t to);
 // The bytes before the first zero byte (text stops at a zero byte).
@@ -36,6 +47,9 @@ std::string_view UpToZero(std::string_view text);
 // the first and the second double quote after the pattern. found tells whether
 // the pattern occurs; the value is empty when two quotes do not follow it.
 std::string_view AttributeValue(std::string_view text, std::string_view pattern, bool& found);
+// The bytes between the first and the second double quote at or after from;
+// empty when two quotes do not follow.
+std::string_view QuotedValueFrom(std::string_view text, std::size_t from);
 
 // Decimal integer as strtol reads it (leading white space, a sign, digits up to
 // the first non-digit; 0 without digits), saturated to the 32-bit range.

@@ -1,0 +1,307 @@
+// Document engine benchmark: builds synthetic word/document.xml parts of
+// several sizes (formatted paragraphs, numbering, tracked formatting
+// changes, tables and nested tables) and times each phase of the Standard
+// pipeline against a baseline pass over the same buffer measured in the
+// same run: counting the "<" bytes with memchr, the least any tag scan does.
+//
+// Each size runs in a child process of its own (this program started again),
+// so that its peak memory (getrusage) is the pipeline's alone.
+//
+// Usage: parser_bench [folder] [sizes in MB, default 10 50 100]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/CDocxParser.h"
+#include "engine/HtmlPreviewWriter.h"
+#include "platform/core/ByteFile.h"
+#include "platform/core/Paths.h"
+#include "platform/core/RunningFlag.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRepetitions = 5;
+
+// ---- Synthetic part -------------------------------------------------------
+
+class Generator {
+public:
+    explicit Generator(std::uint64_t seed) : m_state(seed) {}
+
+    std::string Part(std::size_t targetBytes) {
+        std::string out;
+        out.reserve(targetBytes + 64 * 1024);
+        out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+               "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+               "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"><w:body>";
+        while (out.size() < targetBytes) {
+            const unsigned pick = Next(100);
+            if (pick < 3)
+                Table(out, Next(10) == 0);
+            else if (pick < 5)
+                out += "<w:p/>";
+            else
+                Paragraph(out);
+        }
+        out += "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>";
+        return out;
+    }
+
+private:
+    unsigned Next(unsigned bound) {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<unsigned>((m_state >> 33) % bound);
+    }
+
+    std::string Hex(int digits) {
+        static const char kHex[] = "0123456789ABCDEF";
+        std::string s;
+        for (int i = 0; i < digits; ++i) s += kHex[Next(16)];
+        return s;
+    }
+
+    void Words(std::string& out) {
+        static const char* kWords[] = {"recovery", "document", "the",   "of",     "table", "paragraph", "caf\xC3\xA9",
+                                       "report",   "&amp;",    "quick", "brown",  "fox",   "lorem",     "ipsum",
+                                       "data",     "section",  "and",   "result", "2024",  "value"};
+        const unsigned count = 1 + Next(8);
+        for (unsigned i = 0; i < count; ++i) {
+            if (i) out += ' ';
+            out += kWords[Next(20)];
+        }
+    }
+
+    void RunProperties(std::string& out) {
+        static const char* kFonts[] = {"Calibri", "Arial", "Times New Roman", "Cambria"};
+        static const char* kPalette[] = {"000000", "FF0000", "00B050", "0070C0", "7030A0", "C00000", "FFC000", "1F3864",
+                                         "2E74B5", "404040", "808080", "A5A5A5", "ED7D31", "70AD47", "4472C4", "264478"};
+        out += "<w:rPr>";
+        out += "<w:rFonts w:ascii=\"";
+        out += kFonts[Next(4)];
+        out += "\" w:hAnsi=\"Calibri\" w:cs=\"Calibri\"/>";
+        if (Next(3) == 0) out += "<w:b/>";
+        if (Next(4) == 0) out += "<w:i/>";
+        // Documents use a palette of colours, not a new one per run.
+        if (Next(3) == 0) out += std::string("<w:color w:val=\"") + kPalette[Next(16)] + "\" w:themeColor=\"accent1\" w:themeShade=\"BF\"/>";
+        const std::string size = std::to_string(16 + 2 * Next(10));
+        out += "<w:sz w:val=\"" + size + "\"/><w:szCs w:val=\"" + size + "\"/>";
+        if (Next(10) == 0) out += "<w:highlight w:val=\"yellow\"/>";
+        if (Next(8) == 0) out += Next(2) ? "<w:u w:val=\"single\"/>" : "<w:u w:val=\"none\"/>";
+        out += " <w:lang w:val=\"en-US\"/>";
+        if (Next(20) == 0) out += "<w:rPrChange w:id=\"" + std::to_string(Next(9999)) + "\" w:author=\"A\"><w:rPr><w:b/></w:rPr></w:rPrChange>";
+        out += "</w:rPr>";
+    }
+
+    void Run(std::string& out) {
+        out += "<w:r w:rsidRPr=\"00" + Hex(6) + "\">";
+        if (Next(4) != 0) RunProperties(out);
+        out += Next(2) ? "<w:t xml:space=\"preserve\">" : "<w:t>";
+        Words(out);
+        out += "</w:t></w:r>";
+        if (Next(12) == 0) out += "<w:proofErr w:type=\"spellStart\"/>";
+    }
+
+    void Paragraph(std::string& out) {
+        switch (Next(3)) {
+            case 0: out += "<w:p w:rsidR=\"00" + Hex(6) + "\" w:rsidRDefault=\"00" + Hex(6) + "\">"; break;
+            case 1: out += "<w:p w14:paraId=\"" + Hex(8) + "\" w14:textId=\"" + Hex(8) + "\" w:rsidR=\"00" + Hex(6) + "\">"; break;
+            default: out += "<w:p>"; break;
+        }
+        out += "<w:pPr><w:pStyle w:val=\"Normal\"/>";
+        if (Next(6) == 0) out += "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+        if (Next(5) == 0) out += "<w:jc w:val=\"center\"/>";
+        out += "<w:rPr><w:lang w:val=\"en-US\"/></w:rPr></w:pPr>";
+        const unsigned runs = 1 + Next(5);
+        for (unsigned i = 0; i < runs; ++i) Run(out);
+        out += "</w:p>";
+    }
+
+    void Table(std::string& out, bool nested) {
+        const unsigned rows = 2 + Next(4);
+        const unsigned cols = 2 + Next(3);
+        out += "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>";
+        for (unsigned c = 0; c < cols; ++c) out += "<w:gridCol w:w=\"3005\"/>";
+        out += "</w:tblGrid>";
+        for (unsigned r = 0; r < rows; ++r) {
+            out += Next(2) ? "<w:tr w:rsidR=\"00" + Hex(6) + "\">" : "<w:tr>";
+            for (unsigned c = 0; c < cols; ++c) {
+                out += "<w:tc><w:tcPr><w:tcW w:w=\"3005\" w:type=\"dxa\"/></w:tcPr>";
+                Paragraph(out);
+                if (nested && r == 0 && c == 0) Table(out, false);
+                if (Next(3) == 0) Paragraph(out);
+                out += "</w:tc>";
+            }
+            out += "</w:tr>";
+        }
+        out += "</w:tbl>";
+    }
+
+    std::uint64_t m_state;
+};
+
+// ---- Measurement ------------------------------------------------------------
+
+enum Phase { kOpen, kScan, kPrune, kExtract, kHtml, kRelease, kPhaseCount };
+const char* const kPhaseNames[kPhaseCount] = {"open (read)", "scan", "prune", "extract", "html", "release+close"};
+
+struct Result {
+    double megabytes = 0;
+    double baseline = 0;  // seconds
+    double phase[kPhaseCount] = {};
+    double pipeline = 0;
+    double peakMegabytes = 0;
+    std::size_t tags = 0;
+    std::size_t runs = 0;
+};
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+std::size_t CountTagOpenings(std::string_view data) {
+    std::size_t count = 0;
+    const char* p = data.data();
+    const char* end = p + data.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p))))) {
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
+// Runs in the child: times the pipeline on the part that the parent wrote.
+Result Measure(const std::string& folder, double megabytes) {
+    Result result;
+    result.megabytes = megabytes;
+    const std::string part = platform::core::JoinPath(folder, "document.xml");
+    const std::string page = platform::core::JoinPath(folder, "output.html");
+    std::atomic<int> running{1};
+    platform::core::BindRunningFlag(&running);
+    for (double& p : result.phase) p = 1e30;
+    result.baseline = result.pipeline = 1e30;
+    volatile std::size_t sink = 0;
+    for (int rep = 0; rep < kRepetitions; ++rep) {
+        CDocxParser engine;
+        Clock::time_point t[kPhaseCount + 1];
+        t[0] = Clock::now();
+        if (engine.OpenDocumentXml(part) != 1) std::exit(3);
+        t[1] = Clock::now();
+        engine.ScanTags();
+        t[2] = Clock::now();
+        engine.PruneTableTags();
+        t[3] = Clock::now();
+        engine.ExtractRuns();
+        t[4] = Clock::now();
+        if (WriteHtmlPreview(engine, page) != 1) std::exit(4);
+        t[5] = Clock::now();
+        result.tags = engine.m_arrTags.size();
+        result.runs = engine.m_arrRuns.size();
+        // Baseline over the same buffer, between the pipeline's phases.
+        const Clock::time_point b0 = Clock::now();
+        sink = sink + CountTagOpenings(engine.DocumentBytes());
+        result.baseline = std::min(result.baseline, Seconds(b0, Clock::now()));
+        const Clock::time_point r0 = Clock::now();
+        engine.ReleaseBuffers();
+        engine.Close();
+        const Clock::time_point r1 = Clock::now();
+        for (int p = 0; p < kRelease; ++p) result.phase[p] = std::min(result.phase[p], Seconds(t[p], t[p + 1]));
+        result.phase[kRelease] = std::min(result.phase[kRelease], Seconds(r0, r1));
+        result.pipeline = std::min(result.pipeline, Seconds(t[0], t[5]) + Seconds(r0, r1));
+    }
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    platform::core::RemoveFile(page);
+    return result;
+}
+
+// Writes a part of about the given size, then runs Measure in a child
+// process (whose peak memory is then the pipeline's alone) and returns its
+// result through a pipe.
+bool MeasureInChild(const std::string& folder, std::size_t megabytes, Result& out) {
+    const std::string part = platform::core::JoinPath(folder, "document.xml");
+    double partMegabytes = 0;
+    {
+        const std::string xml = Generator(megabytes).Part(megabytes << 20);
+        partMegabytes = static_cast<double>(xml.size()) / (1 << 20);
+        if (!platform::core::WriteWholeFile(part, xml)) return false;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // A fresh program image: a forked copy would inherit this process's
+        // memory high-water mark from the generation.
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const std::string size = std::to_string(partMegabytes);
+        execl("/proc/self/exe", "parser_bench", "--measure", folder.c_str(), size.c_str(), fd.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    const bool got = read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    platform::core::RemoveFile(part);
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--measure") == 0) {
+        const Result result = Measure(argv[2], std::atof(argv[3]));
+        const int fd = std::atoi(argv[4]);
+        return write(fd, &result, sizeof result) == static_cast<ssize_t>(sizeof result) ? 0 : 1;
+    }
+    std::string folder = argc > 1 ? argv[1] : "";
+    if (folder.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/parser-bench-XXXXXX";
+        if (!mkdtemp(folder.data())) return 1;
+    }
+    std::vector<std::size_t> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(static_cast<std::size_t>(std::atoi(argv[i])));
+    if (sizes.empty()) sizes = {10, 50, 100};
+
+    std::vector<Result> results;
+    for (std::size_t mb : sizes) {
+        Result r;
+        if (!MeasureInChild(folder, mb, r)) {
+            std::fprintf(stderr, "measurement of %zu MB failed\n", mb);
+            return 1;
+        }
+        results.push_back(r);
+        std::printf("\n== part %.1f MB: %zu tokens after pruning, %zu runs; baseline (memchr '<' count) %.1f ms, %.0f MB/s\n",
+                    r.megabytes, r.tags, r.runs, r.baseline * 1e3, r.megabytes / r.baseline);
+        std::printf("%-16s %10s %10s %10s\n", "phase", "ms", "MB/s", "x baseline");
+        for (int p = 0; p < kPhaseCount; ++p)
+            std::printf("%-16s %10.1f %10.0f %10.2f\n", kPhaseNames[p], r.phase[p] * 1e3, r.megabytes / r.phase[p],
+                        r.phase[p] / r.baseline);
+        std::printf("%-16s %10.1f %10.0f %10.2f\n", "pipeline", r.pipeline * 1e3, r.megabytes / r.pipeline,
+                    r.pipeline / r.baseline);
+        std::printf("peak memory %.1f MB = %.2f x part\n",
+                    r.peakMegabytes, r.peakMegabytes / r.megabytes);
+    }
+    // Scaling: each phase at the largest size against the size before it.
+    if (results.size() >= 2) {
+        const Result& a = results[results.size() - 2];
+        const Result& b = results.back();
+        std::printf("\n== scaling %.0f MB vs %.0f MB (size ratio %.2f)\n", b.megabytes, a.megabytes, b.megabytes / a.megabytes);
+        for (int p = 0; p < kPhaseCount; ++p)
+            std::printf("%-16s time ratio %.2f\n", kPhaseNames[p], b.phase[p] / a.phase[p]);
+        std::printf("%-16s time ratio %.2f\n", "pipeline", b.pipeline / a.pipeline);
+    }
+    if (argc <= 1) platform::core::RemoveTree(folder);
+    return 0;
+}

@@ -1,0 +1,132 @@
+#include "engine/HtmlPreviewWriter.h"
+
+#include "engine/CDocxParser.h"
+#include "engine/Progress.h"
+#include "platform/core/ByteFile.h"
+#include "platform/core/RunningFlag.h"
+
+using platform::core::ByteFile;
+using platform::core::ReadRunningFlag;
+
+namespace {
+
+constexpr std::string_view kPageStart = "<Html><head><meta charset=\"utf-8\"></head><body>";
+constexpr std::string_view kPageEnd = "</body> </html>";
+constexpr std::size_t kFlushSize = 256 * 1024;
+
+// Output gathered in memory and written in large pieces.
+class PageOutput {
+public:
+    explicit PageOutput(ByteFile& file) : m_file(file) { m_buffer.reserve(kFlushSize + 4096); }
+
+    PageOutput& operator<<(std::string_view bytes) {
+        m_buffer.append(bytes.data(), bytes.size());
+        if (m_buffer.size() >= kFlushSize) Flush();
+        return *this;
+    }
+    bool Flush() {
+        if (m_ok && !m_buffer.empty()) m_ok = m_file.Write(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+        return m_ok;
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    ByteFile& m_file;
+    std::string m_buffer;
+    bool m_ok = true;
+};
+
+// Font, colour and highlight are left out when they hold "NULL" or the
+// separator's text.
+bool IsAbsent(const std::string& value) { return value == "NULL" || value == RUN_SEPARATOR_TEXT; }
+
+void WriteStyledRun(PageOutput& out, const RunRecord& run) {
+    const RunProps& props = run.Props();
+    out << "<p style=\"";
+    if (!IsAbsent(props.m_strFont)) out << "font-family:" << props.m_strFont << ";";
+    if (!IsAbsent(props.m_strColor)) out << "color:" << props.m_strColor << ";";
+    if (props.m_nSize != RUN_SEPARATOR_SIZE) out << "font-size:" << std::to_string(props.m_nSize) << ";";
+    if (props.m_bBold) out << "font-weight:Bold;";
+    if (props.m_bItalic) out << "font-style:Italic;";
+    out << "\">";
+    const bool highlight = !IsAbsent(props.m_strHighlight);
+    const bool centred = props.m_strAlign == "center";
+    if (highlight) out << "<span style=\"background-color:" << props.m_strHighlight << ";\">";
+    if (props.m_bUnderlined) out << "<u>";
+    if (centred) out << "<center>";
+    if (props.m_bNumbered) out << "->\t";
+    out << run.m_strText;
+    if (centred) out << "</center>";
+    if (props.m_bUnderlined) out << "</u>";
+    if (highlight) out << "</span>";
+}
+
+// Writes the table that begins at runs[i] (an in-table record) and returns
+// the index of the first record after it. Rows are told apart by a change of
+// row number, cells by a change of cell number.
+std::size_t WriteTable(PageOutput& out, const std::vector<RunRecord>& runs, std::size_t i) {
+    const std::size_t count = runs.size();
+    out << "<table border=1>";
+    while (i < count && runs[i].m_bInTable && ReadRunningFlag()) {
+        out << "<tr>";
+        const std::int32_t row = runs[i].m_nRow;
+        while (i < count && runs[i].m_bInTable && runs[i].m_nRow == row && ReadRunningFlag()) {
+            out << "<td>";
+            const std::int32_t cell = runs[i].m_nCell;
+            for (; i < count && runs[i].m_bInTable && runs[i].m_nRow == row && runs[i].m_nCell == cell; ++i)
+                out << "<p>" << runs[i].m_strText << "</p>";
+            out << "</td>";
+        }
+        out << "</tr>";
+    }
+    out << "</table>";
+    return i;
+}
+
+}  // namespace
+
+int WriteHtmlPreview(const CDocxParser& engine, std::string path) {
+    ProgressSender progress(engine.m_hNotifyWnd);
+    progress.Range(0, 100);
+    progress.Position(0);
+    ByteFile file;
+    if (!file.Open(path, ByteFile::Mode::CreateTruncate)) return 0;
+
+    PageOutput out(file);
+    bool written = true;
+    try {
+        out << kPageStart;
+        const std::vector<RunRecord>& runs = engine.m_arrRuns;
+        const std::size_t count = runs.size();
+        std::size_t i = 0;
+        while (i < count && ReadRunningFlag() && out.Ok()) {
+            progress.Position(static_cast<std::int64_t>(static_cast<std::uint64_t>(i) * 100 / count));
+            const RunRecord& run = runs[i];
+            if (run.m_bInTable) {
+                i = WriteTable(out, runs, i);
+                continue;  // a table gets no paragraph close
+            }
+            if (run.m_strText != RUN_SEPARATOR_TEXT) WriteStyledRun(out, run);
+            // The last record gets no close.
+            if (i + 1 < count) {
+                if (run.m_strText == "####" && runs[i + 1].m_strText == "####")
+                    out << "<p>&nbsp;</p>";
+                else if (run.m_bParaEnd)
+                    out << "</p>";
+            }
+            ++i;
+        }
+    } catch (...) {
+        written = false;  // out of memory: the page is closed off with what it has
+    }
+    progress.Position(100);
+    try {
+        out << kPageEnd;
+    } catch (...) {
+        written = false;
+    }
+    written = out.Flush() && written;
+    written = file.Close() && written;
+    return written ? 1 : 0;
+}

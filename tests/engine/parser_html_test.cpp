@@ -1,0 +1,175 @@
+// The HTML preview writer: exact page bytes, progress, Stop and failures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/HtmlPreviewWriter.h"
+#include "parser_test_util.h"
+#include "parser_xml.h"
+#include "platform/core/Paths.h"
+
+using namespace parsertest;
+
+namespace {
+
+const std::string kHead = "<Html><head><meta charset=\"utf-8\"></head><body>";
+const std::string kTail = "</body> </html>";
+
+// Formatting that writes no style: absent font, colour, highlight and size.
+RunProps Plain() {
+    RunProps p;
+    p.m_strFont = p.m_strColor = p.m_strHighlight = p.m_strAlign = "NULL";
+    p.m_nSize = RUN_SEPARATOR_SIZE;
+    return p;
+}
+
+RunRecord Text(const std::string& text, const RunProps& props = Plain()) {
+    RunRecord r;
+    r.m_pProps = std::make_shared<const RunProps>(props);
+    r.m_strText = text;
+    return r;
+}
+
+RunRecord Sep() { return MakeSeparatorRecord(0, 0); }
+
+RunRecord InCell(const std::string& text, int row, int cell) {
+    RunRecord r = Text(text);
+    r.m_bInTable = true;
+    r.m_nRow = row;
+    r.m_nCell = cell;
+    return r;
+}
+
+struct Page {
+    int result = -1;
+    std::string bytes;
+    std::vector<Message> progress;
+};
+
+Page Write(const std::vector<RunRecord>& runs, std::function<void(const Message&, RunningFlag&)> onMessage = {}) {
+    testsupport::TempDir dir;
+    RunningFlag running;
+    ProgressRecorder recorder;
+    if (onMessage) recorder.onMessage = [&](const Message& m) { onMessage(m, running); };
+    CDocxParser engine;
+    engine.m_hNotifyWnd = recorder.GetSafeHwnd();
+    engine.m_arrRuns = runs;
+    Page page;
+    page.result = WriteHtmlPreview(engine, dir / "output.html");
+    platform::core::ReadWholeFile(dir / "output.html", page.bytes);
+    page.progress = recorder.messages;
+    return page;
+}
+
+struct HtmlCase {
+    const char* name;
+    std::vector<RunRecord> runs;
+    std::string body;  // between the head and the tail
+};
+
+RunProps Styled() {
+    RunProps p;
+    p.m_strFont = "Arial";
+    p.m_strColor = "FF0000";
+    p.m_nSize = 11;
+    p.m_bBold = p.m_bItalic = p.m_bUnderlined = p.m_bNumbered = true;
+    p.m_strHighlight = "yellow";
+    p.m_strAlign = "center";
+    return p;
+}
+
+RunProps With(void (*change)(RunProps&)) {
+    RunProps p = Plain();
+    change(p);
+    return p;
+}
+
+const std::string kTable2x2 =
+    "<table border=1><tr><td><p>a</p></td><td><p>b</p></td></tr><tr><td><p>c</p></td><td><p>d</p></td></tr></table>";
+
+TEST(ParserHtml, PageBytesTable) {
+    const HtmlCase cases[] = {
+        {"empty list", {}, ""},
+        {"one paragraph: last record gets no close", {Text("Hello"), Sep()}, "<p style=\"\">Hello"},
+        {"two paragraphs", {Text("a"), Sep(), Text("b"), Sep()}, "<p style=\"\">a</p><p style=\"\">b"},
+        {"paragraph without runs", {Sep(), Sep(), Sep()}, "</p></p>"},
+        {"every style", {Text("Hi", Styled())},
+         "<p style=\"font-family:Arial;color:FF0000;font-size:11;font-weight:Bold;font-style:Italic;\">"
+         "<span style=\"background-color:yellow;\"><u><center>->\tHi</center></u></span>"},
+        {"empty values are written", {Text("x", RunProps())}, "<p style=\"font-family:;color:;font-size:0;\">"
+                                                               "<span style=\"background-color:;\">x</span>"},
+        {"separator text values are absent", {Text("x", With([](RunProps& p) { p.m_strFont = "###"; }))},
+         "<p style=\"\">x"},
+        {"only exact center centres",
+         {Text("a", With([](RunProps& p) { p.m_strAlign = "Center"; })), Text("b", With([](RunProps& p) { p.m_strAlign = "both"; }))},
+         "<p style=\"\">a<p style=\"\">b"},
+        {"a run of text ### writes nothing", {Text("###"), Text("z")}, "<p style=\"\">z"},
+        {"#### pair", {Text("####"), Text("####"), Sep()}, "<p style=\"\">####<p>&nbsp;</p><p style=\"\">####"},
+        {"table then a record",
+         {InCell("a", 1, 1), InCell("b", 1, 2), InCell("c", 2, 1), InCell("d", 2, 2), Text("e"), Sep()},
+         kTable2x2 + "<p style=\"\">e"},
+        {"three runs in one cell", {InCell("a", 1, 1), InCell("b", 1, 1), InCell("c", 1, 1)},
+         "<table border=1><tr><td><p>a</p><p>b</p><p>c</p></td></tr></table>"},
+        {"list ending inside a table", {Text("x"), Sep(), InCell("a", 1, 1)},
+         "<p style=\"\">x</p><table border=1><tr><td><p>a</p></td></tr></table>"},
+        {"text bytes pass unchanged", {Text("caf\xC3\xA9 &amp; <b>")}, "<p style=\"\">caf\xC3\xA9 &amp; <b>"},
+    };
+    for (const HtmlCase& c : cases) {
+        const Page page = Write(c.runs);
+        EXPECT_EQ(page.result, 1) << c.name;
+        EXPECT_EQ(page.bytes, kHead + c.body + kTail) << c.name;
+    }
+}
+
+TEST(ParserHtml, ProgressPerRunAndHundredAtTheEnd) {
+    EXPECT_EQ(Write({}).progress, (std::vector<Message>{Range(0, 100), Pos(0), Pos(100)}));
+    EXPECT_EQ(Write({Text("a"), Sep(), Text("b"), Sep()}).progress,
+              (std::vector<Message>{Range(0, 100), Pos(0), Pos(25), Pos(50), Pos(75), Pos(100)}));
+}
+
+TEST(ParserHtml, StopAtATableClosesItAndThePage) {
+    const Page page = Write({Text("x"), Sep(), InCell("a", 1, 1), InCell("b", 2, 1), Text("y")},
+                            [](const Message& m, RunningFlag& running) {
+                                if (m == Pos(40)) running.Stop();  // before the table's first row
+                            });
+    EXPECT_EQ(page.result, 1);
+    EXPECT_EQ(page.bytes, kHead + "<p style=\"\">x</p><table border=1></table>" + kTail);
+    EXPECT_EQ(page.progress.back(), Pos(100));
+}
+
+TEST(ParserHtml, UnwritableDestinationReturnsZero) {
+    testsupport::TempDir dir;
+    RunningFlag running;
+    ProgressRecorder recorder;
+    CDocxParser engine;
+    engine.m_hNotifyWnd = recorder.GetSafeHwnd();
+    engine.m_arrRuns = {Text("a"), Sep()};
+    // A missing folder: nothing is created, only the range and position 0 are sent.
+    EXPECT_EQ(WriteHtmlPreview(engine, dir / "missing/output.html"), 0);
+    EXPECT_FALSE(platform::core::PathExists(dir / "missing"));
+    EXPECT_EQ(recorder.messages, (std::vector<Message>{Range(0, 100), Pos(0)}));
+    // A symbolic link at the destination is not followed.
+    const std::string target = dir / "target.html";
+    ASSERT_EQ(::symlink(target.c_str(), (dir / "link.html").c_str()), 0);
+    EXPECT_EQ(WriteHtmlPreview(engine, dir / "link.html"), 0);
+    EXPECT_FALSE(platform::core::PathExists(target));
+    // Writes that fail.
+    if (platform::core::PathExists("/dev/full")) {
+        EXPECT_EQ(WriteHtmlPreview(engine, "/dev/full"), 0);
+    }
+}
+
+TEST(ParserHtml, StandardPipelineEndToEnd) {
+    OpenedEngine fx(Doc(P(R("Title", "<w:b/><w:sz w:val=\"32\"/>"), "<w:jc w:val=\"center\"/>") +
+                        Table(Row(Cell(P(R("c1"))) + Cell(P(R("c2"))))) + P(R("end"))));
+    fx.ExtractAll();
+    ASSERT_EQ(WriteHtmlPreview(fx.engine, fx.dir / "output.html"), 1);
+    std::string page;
+    platform::core::ReadWholeFile(fx.dir / "output.html", page);
+    EXPECT_EQ(page, kHead +
+                        "<p style=\"font-family:Default;font-size:16;font-weight:Bold;\"><center>Title</center></p>"
+                        "<table border=1><tr><td><p>c1</p></td><td><p>c2</p></td></tr></table>"
+                        "<p style=\"font-family:Default;font-size:16;font-weight:Bold;\">end" +
+                        kTail);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Run extraction: properties, separators, numbering, alignment, text rules.
+#include <gtest/gtest.h>
+
+#include "parser_test_util.h"
+#include "parser_xml.h"
+
+using namespace parsertest;
+
+namespace {
+
+// One field of a record as text.
+std::string Field(const RunRecord& r, const std::string& name) {
+    const RunProps& p = r.Props();
+    if (name == "text") return r.m_strText;
+    if (name == "font") return p.m_strFont;
+    if (name == "color") return p.m_strColor;
+    if (name == "theme") return p.m_strThemeColor + "/" + p.m_strThemeShade;
+    if (name == "size") return std::to_string(p.m_nSize);
+    if (name == "highlight") return p.m_strHighlight;
+    if (name == "underline") return p.m_strUnderline + "/" + std::to_string(p.m_bUnderlined);
+    if (name == "lang") return p.m_strLanguage;
+    if (name == "bi") return std::to_string(p.m_bBold) + std::to_string(p.m_bItalic);
+    if (name == "numbered") return std::to_string(p.m_bNumbered);
+    if (name == "align") return p.m_strAlign;
+    if (name == "paraEnd") return std::to_string(r.m_bParaEnd);
+    if (name == "where") return std::to_string(r.m_bInTable) + ":" + std::to_string(r.m_nRow) + ":" + std::to_string(r.m_nCell);
+    ADD_FAILURE() << "unknown field " << name;
+    return {};
+}
+
+// The field of every record, joined by "|".
+std::string Fields(const std::vector<RunRecord>& runs, const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < runs.size(); ++i) out += (i ? "|" : "") + Field(runs[i], name);
+    return out;
+}
+
+std::vector<RunRecord> Extract(const std::string& xml) {
+    OpenedEngine fx(xml);
+    EXPECT_TRUE(fx.opened);
+    fx.ExtractAll();
+    return fx.engine.m_arrRuns;
+}
+
+struct RunCase {
+    const char* name;
+    std::string xml;
+    const char* field;
+    std::string expected;
+};
+
+const std::string kAllProps =
+    "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/><w:b/><w:i/>"
+    "<w:color w:val=\"FF0000\" w:themeColor=\"accent1\" w:themeShade=\"BF\"/><w:sz w:val=\"23\"/>"
+    "<w:highlight w:val=\"yellow\"/><w:u w:val=\"single\"/> <w:lang w:val=\"en-US\"/>";
+const std::string kHello = Doc(P(R("Hello")));
+const std::string kStyled = Doc(P(R("a", kAllProps)));
+const std::string kInherit = Doc(P(R("a", kAllProps) + R("b")) + P(R("c", "<w:color w:val=\"00FF00\"/>")));
+const std::string kNumbered =
+    Doc(P(R("one"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>") + P(R("two")) +
+        P(R("three"), "<w:numPr></w:numPr>"));
+
+TEST(ParserRuns, PropertiesAndSeparatorsTable) {
+    const RunCase cases[] = {
+        {"plain text", kHello, "text", "Hello|###"},
+        {"no block yet: empty strings", kHello, "font", "|###"},
+        {"no block yet: size 0", kHello, "size", "0|9999"},
+        {"no alignment", kHello, "align", "NULL|###"},
+        {"outside tables", kHello, "where", "0:0:0|0:0:0"},
+        {"separator flags", kHello, "paraEnd", "0|1"},
+        {"font", kStyled, "font", "Arial|###"},
+        {"colour", kStyled, "color", "FF0000|###"},
+        {"theme colour and shade", kStyled, "theme", "accent1/BF|###/###"},
+        {"size halved", kStyled, "size", "11|9999"},
+        {"highlight", kStyled, "highlight", "yellow|###"},
+        {"underline", kStyled, "underline", "single/1|###/0"},
+        {"language", kStyled, "lang", "en-US|###"},
+        {"bold and italic", kStyled, "bi", "11|00"},
+        {"inherited size", kInherit, "size", "11|11|9999|11|9999"},
+        {"missing colour is NULL", kInherit, "color", "FF0000|FF0000|###|00FF00|###"},
+        {"missing font is Default", kInherit, "font", "Arial|Arial|###|Default|###"},
+        {"language needs a space before", Doc(P(R("a", "<w:b/><w:lang w:val=\"de\"/>"))), "lang", "Default|###"},
+        {"underline none", Doc(P(R("a", "<w:u w:val=\"none\"/>"))), "underline", "none/0|###/0"},
+        {"bold only as empty element", Doc(P(R("a", "<w:b w:val=\"1\"/><w:i />"))), "bi", "00|00"},
+        {"size saturates", Doc(P(R("a", "<w:sz w:val=\"99999999999\"/>"))), "size", "1073741823|9999"},
+        {"size without digits", Doc(P(R("a", "<w:sz w:val=\"x\"/>"))), "size", "0|9999"},
+        {"alignment", Doc(P(R("a") + R("b"), "<w:jc w:val=\"center\"/>") + P(R("c"))), "align",
+         "center|center|###|NULL|###"},
+        {"numbering", kNumbered, "numbered", "1|0|0|0|0|0"},
+        {"preserved leading space", Doc(P("<w:r><w:t xml:space=\"preserve\"> Hello</w:t></w:r>")), "text",
+         " Hello|###"},
+        {"xml:space= in plain text drops 21 bytes", Doc(P(R("0123456789xml:space=0123456789"))), "text",
+         "123456789|###"},
+        {"entities and UTF-8 stay", Doc(P(R("a&amp;b \xC3\xA9"))), "text", "a&amp;b \xC3\xA9|###"},
+        {"text stops at a zero byte", Doc(P(R(std::string("ab\0cd", 5)))), "text", "ab|###"},
+        {"empty text element", Doc(P("<w:r><w:t></w:t></w:r>")), "text", "###"},
+        {"empty preserved text", Doc(P("<w:r><w:t xml:space=\"preserve\"></w:t></w:r>")), "text", "|###"},
+        {"widened paragraph starts", Doc("<w:p>" + R("a") + "</w:p><w:p w14:paraId=\"1\">" + R("b") + "</w:p>"),
+         "text", "a|###|b|###"},
+        {"self-closing and empty paragraphs", Doc("<w:p/><w:p></w:p>" + P(R("a"))), "text", "###|###|a|###"},
+        {"unmatched end tags are ignored",
+         Doc("<w:p w:rsidR=\"1\"><w:r></w:rPr></w:t><w:t>x</w:t></w:r></w:p>"), "font", "|###"},
+        {"unmatched text end gives no run",
+         Doc("<w:p w:rsidR=\"1\"><w:r></w:t><w:t>x</w:t></w:r></w:p>"), "text", "x|###"},
+        {"tracked change: the block read last counts",
+         Doc(P(R("a", "<w:b/><w:rPrChange w:id=\"1\"><w:rPr><w:i/></w:rPr></w:rPrChange>") + R("b", "<w:b/>"))),
+         "bi", "01|10|00"},
+        {"paragraph start without end before a table",
+         Doc("<w:p w:rsidR=\"1\"><w:r><w:t>lost" + Table(Row(Cell(P(R("t"))))) + P(R("after"))), "text",
+         "###|t|after|###"},
+    };
+    for (const RunCase& c : cases) EXPECT_EQ(Fields(Extract(c.xml), c.field), c.expected) << c.name;
+}
+
+TEST(ParserRuns, ConsecutiveRunsShareOneFormattingSnapshot) {
+    const auto runs = Extract(Doc(P(R("a", "<w:b/>") + R("b") + R("c")) + P(R("d", "<w:i/>"))));
+    ASSERT_EQ(Fields(runs, "text"), "a|b|c|###|d|###");
+    EXPECT_EQ(runs[0].m_pProps, runs[2].m_pProps);
+    EXPECT_NE(runs[0].m_pProps, runs[4].m_pProps);
+}
+
+TEST(ParserRuns, ProgressCountsParagraphAndTableStarts) {
+    // Tokens: ParaStart ParaEnd TableStart TableEnd ParaStart ParaEnd.
+    OpenedEngine fx(Doc(P(R("a")) + Table(Row(Cell(P(R("b"))))) + P(R("c"))));
+    fx.engine.ScanTags();
+    fx.engine.PruneTableTags();
+    ASSERT_EQ(fx.engine.m_arrTags.size(), 6u);
+    fx.progress.messages.clear();
+    fx.engine.ExtractRuns();
+    EXPECT_EQ(fx.progress.messages, (std::vector<Message>{Range(0, 100), Pos(0), Pos(16), Pos(33), Pos(50)}));
+}
+
+TEST(ParserRuns, StopDuringAParagraphKeepsItsSeparator) {
+    OpenedEngine fx(Doc(P(R("a")) + P(R("b") + R("c")) + P(R("d"))));
+    fx.engine.ScanTags();
+    fx.engine.PruneTableTags();
+    fx.progress.onMessage = [&](const Message& m) {
+        if (m == Pos(33)) fx.running.Stop();  // sent before the second paragraph is parsed
+    };
+    fx.engine.ExtractRuns();
+    EXPECT_EQ(Fields(fx.engine.m_arrRuns, "text"), "a|###|###");
+}
+
+TEST(ParserRuns, ReleaseBuffersEmptiesTheLists) {
+    OpenedEngine fx(kHello);
+    fx.engine.ReleaseBuffers();  // a fresh engine: nothing to do
+    fx.ExtractAll();
+    ASSERT_FALSE(fx.engine.m_arrRuns.empty());
+    fx.engine.ReleaseBuffers();
+    EXPECT_TRUE(fx.engine.m_arrTags.empty());
+    EXPECT_TRUE(fx.engine.m_arrRuns.empty());
+}
+
+// Table walk.
+const std::string kTwoByTwo = Table(Row(Cell(P(R("a"))) + Cell(P(R("b")))) + Row(Cell(P(R("c"))) + Cell(P(R("d")))));
+
+TEST(ParserTables, WalkTable) {
+    const RunCase cases[] = {
+        {"two by two", Doc(kTwoByTwo + P(R("e")) + kTwoByTwo), "where",
+         "1:1:1|1:1:2|1:2:1|1:2:2|0:0:0|0:0:0|1:1:1|1:1:2|1:2:1|1:2:2"},
+        {"widened rows and cell paragraphs",
+         Doc(Table("<w:tr>" + Cell("<w:p>" + R("a") + "</w:p>") + "</w:tr><w:tr w14:paraId=\"2\">" +
+                   Cell("<w:p/>" + P(R("b"))) + "</w:tr>")),
+         "where", "1:1:1|1:2:1"},
+        {"cell with three runs", Doc(Table(Row(Cell(P(R("a") + R("b")) + P(R("c")))))), "text", "a|b|c"},
+        {"last cell's end tag lost", Doc(Table(Row(Cell(P(R("a"))) + "<w:tc>" + P(R("b"))))), "text", "a"},
+        {"nested table stays in its cell",
+         Doc(Table(Row(Cell(P(R("a")) + kTwoByTwo + P(R("b"))) + Cell(P(R("c")))) + Row(Cell(P(R("f"))))) +
+             P(R("g"))),
+         "where", "1:1:1|1:1:1|1:1:1|1:1:1|1:1:1|1:1:1|1:1:2|1:2:1|0:0:0|0:0:0"},
+        {"nested table texts in document order",
+         Doc(Table(Row(Cell(P(R("a")) + kTwoByTwo + P(R("b"))) + Cell(P(R("c")))) + Row(Cell(P(R("f"))))) +
+             P(R("g"))),
+         "text", "a|a|b|c|d|b|c|f|g|###"},
+        {"table cells are never numbered",
+         Doc(Table(Row(Cell(P(R("a"), "<w:numPr><w:numId w:val=\"1\"/></w:numPr>"))))), "numbered", "0"},
+    };
+    for (const RunCase& c : cases) EXPECT_EQ(Fields(Extract(c.xml), c.field), c.expected) << c.name;
+}
+
+}  // namespace
