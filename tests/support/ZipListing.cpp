@@ -15,6 +15,21 @@ const unsigned char* At(const std::string& b, std::size_t at) {
 std::uint16_t Get16(const std::string& b, std::size_t at) { return ziprec::Le16(At(b, at)); }
 std::uint32_t Get32(const std::string& b, std::size_t at) { return ziprec::Le32(At(b, at)); }
 
+// The fields that local and central headers share, in the same layout from
+// "version needed" (at) to the extra length; returns the name length.
+std::uint16_t ReadSharedFields(const std::string& b, std::size_t at, ZipHeaderFields& h) {
+    h.versionNeeded = Get16(b, at);
+    h.flags = Get16(b, at + 2);
+    h.method = Get16(b, at + 4);
+    h.time = Get16(b, at + 6);
+    h.date = Get16(b, at + 8);
+    h.crc = Get32(b, at + 10);
+    h.compressedSize = Get32(b, at + 14);
+    h.uncompressedSize = Get32(b, at + 18);
+    h.extraLength = Get16(b, at + 24);
+    return Get16(b, at + 22);
+}
+
 }  // namespace
 
 bool ReadZipListing(const std::string& bytes, ZipListing& out, std::string& error) {
@@ -53,16 +68,7 @@ bool ReadZipListing(const std::string& bytes, ZipListing& out, std::string& erro
         ZipEntryInfo e;
         e.versionMadeBy = Get16(bytes, at + 4);
         ZipHeaderFields& c = e.central;
-        c.versionNeeded = Get16(bytes, at + 6);
-        c.flags = Get16(bytes, at + 8);
-        c.method = Get16(bytes, at + 10);
-        c.time = Get16(bytes, at + 12);
-        c.date = Get16(bytes, at + 14);
-        c.crc = Get32(bytes, at + 16);
-        c.compressedSize = Get32(bytes, at + 20);
-        c.uncompressedSize = Get32(bytes, at + 24);
-        std::uint16_t nameLength = Get16(bytes, at + 28);
-        c.extraLength = Get16(bytes, at + 30);
+        const std::uint16_t nameLength = ReadSharedFields(bytes, at + 6, c);
         std::uint16_t commentLength = Get16(bytes, at + 32);
         e.externalAttributes = Get32(bytes, at + 38);
         e.localHeaderOffset = Get32(bytes, at + 42);
@@ -79,16 +85,7 @@ bool ReadZipListing(const std::string& bytes, ZipListing& out, std::string& erro
             return false;
         }
         ZipHeaderFields& l = e.local;
-        l.versionNeeded = Get16(bytes, lh + 4);
-        l.flags = Get16(bytes, lh + 6);
-        l.method = Get16(bytes, lh + 8);
-        l.time = Get16(bytes, lh + 10);
-        l.date = Get16(bytes, lh + 12);
-        l.crc = Get32(bytes, lh + 14);
-        l.compressedSize = Get32(bytes, lh + 18);
-        l.uncompressedSize = Get32(bytes, lh + 22);
-        std::uint16_t localNameLength = Get16(bytes, lh + 26);
-        l.extraLength = Get16(bytes, lh + 28);
+        const std::uint16_t localNameLength = ReadSharedFields(bytes, lh + 4, l);
         if (lh + 30 + localNameLength + l.extraLength > out.centralOffset) {
             error = "local header overruns for " + c.name;
             return false;
