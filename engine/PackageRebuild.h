@@ -1,0 +1,37 @@
+#pragma once
+// The package rebuild of Advanced mode: turns the extracted template package
+// into a repaired package by giving its word/document.xml the paragraphs and
+// tables that the document engine found in the damaged word/document.xml, and
+// by moving the damaged package's own parts over the template's.
+#include <string>
+
+class CDocxParser;
+
+// Rebuilds the template folder from the damaged package folder (both
+// extracted packages) and the engine's token list, which it empties:
+//  - word/document.xml becomes the template document's text before its first
+//    "<w:body>", "<w:body>", the paragraphs (each ending in " </w:p>") and
+//    tables (a nested table whole) copied from the engine's part, and
+//    "</w:body></w:document>". It is written to a temporary file and renamed
+//    over the old one, so a failed write leaves the old document in place.
+//  - the damaged package's content types, package relationships, document
+//    properties, settings, styles, document relationships, media, font table,
+//    theme, numbering and web settings replace the template's where the
+//    damaged package has them, and so do the parts that the moved
+//    relationship files name (see MoveRelatedParts).
+// Returns 0, changing nothing, when the template document cannot be read or
+// holds no "<w:body>", or when the new document cannot be written. When the
+// damaged package has no word/document.xml the template document stays as it
+// is, the parts are moved and the result is 1.
+int RebuildDocxFolder(CDocxParser& engine, const std::string& damagedFolder, const std::string& templateFolder);
+
+// Moves source to target's path, replacing whatever is at target (a file or a
+// folder tree). The old target is first moved aside and deleted only once the
+// source is in place; when the move fails the old target is put back. Does
+// nothing when source does not exist. Returns 1 when the source was moved.
+int ReplacePath(const std::string& source, const std::string& target);
+
+// Deletes the file or the whole folder tree at path for good (symbolic links
+// are removed, never followed). Returns 1 when it is gone, 0 when nothing
+// existed there or something could not be deleted.
+int DeleteFolderTree(const std::string& path);

@@ -1,0 +1,283 @@
+#include "engine/RelatedParts.h"
+
+#include <cstring>
+#include <deque>
+#include <set>
+
+#include "engine/PackageRebuild.h"
+#include "platform/core/ByteFile.h"
+#include "platform/core/Paths.h"
+
+namespace core = platform::core;
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void AppendUtf8(std::string& out, unsigned long code) {
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+// An attribute value with the XML entity and character references decoded;
+// an unknown reference is kept as written.
+std::string DecodeXmlText(std::string_view value) {
+    static const struct {
+        const char* name;
+        char ch;
+    } kEntities[] = {{"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '&') {
+            out.push_back(value[i]);
+            continue;
+        }
+        std::string_view rest = value.substr(i + 1);
+        bool decoded = false;
+        for (const auto& entity : kEntities) {
+            if (rest.substr(0, std::strlen(entity.name)) == entity.name) {
+                out.push_back(entity.ch);
+                i += std::strlen(entity.name);
+                decoded = true;
+                break;
+            }
+        }
+        if (!decoded && !rest.empty() && rest[0] == '#') {
+            const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+            std::size_t j = hex ? 2 : 1;
+            unsigned long code = 0;
+            std::size_t digits = 0;
+            for (; j < rest.size() && digits < 8; ++j, ++digits) {
+                const int d = HexValue(rest[j]);
+                if (d < 0 || (!hex && d > 9)) break;
+                code = code * (hex ? 16 : 10) + static_cast<unsigned long>(d);
+            }
+            if (digits > 0 && j < rest.size() && rest[j] == ';' && code > 0 && code <= 0x10FFFF) {
+                AppendUtf8(out, code);
+                i += j + 1;
+                decoded = true;
+            }
+        }
+        if (!decoded) out.push_back('&');
+    }
+    return out;
+}
+
+// %XX sequences decoded; "" when a sequence would give a zero byte.
+std::string PercentDecode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            const char c = static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            if (c == '\0') return "";
+            out.push_back(c);
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// The folder from which the targets of a relationship file are resolved:
+// "a/_rels/b.rels" belongs to the part "a/b", whose folder is "a".
+std::string SourceFolderOfRelationships(const std::string& relsPath) {
+    const std::string relsFolder = core::ParentOf(relsPath);  // ".../_rels" or "_rels"
+    return core::ParentOf(relsFolder);
+}
+
+// "a/b.xml" -> "a/_rels/b.xml.rels".
+std::string RelationshipsOf(const std::string& part) {
+    const std::string folder = core::ParentOf(part);
+    const std::string rels = "_rels/" + core::FileNameOf(part) + ".rels";
+    return folder.empty() ? rels : folder + "/" + rels;
+}
+
+// Makes part present in the rebuilt folder, moving it from the damaged
+// folder when only that has it.
+bool BringPart(const std::string& damagedFolder, const std::string& rebuiltFolder, const std::string& part) {
+    const std::string rebuilt = core::JoinPath(rebuiltFolder, part);
+    if (core::IsRegularFile(rebuilt)) return true;
+    const std::string damaged = core::JoinPath(damagedFolder, part);
+    if (!core::IsRegularFile(damaged)) return false;
+    const std::string parent = core::ParentOf(rebuilt);
+    if (!core::IsDirectory(parent) && !core::MakeDirectories(parent)) return false;
+    return ReplacePath(damaged, rebuilt) == 1;
+}
+
+// The part that target names, present in the rebuilt folder afterwards, or "".
+std::string BringTarget(const std::string& damagedFolder, const std::string& rebuiltFolder,
+                        const std::string& baseFolder, const std::string& target) {
+    std::string part = ResolvePartTarget(baseFolder, target);
+    if (!part.empty() && BringPart(damagedFolder, rebuiltFolder, part)) return part;
+    const std::string decoded = PercentDecode(target);
+    if (decoded.empty() || decoded == target) return "";
+    part = ResolvePartTarget(baseFolder, decoded);
+    if (!part.empty() && BringPart(damagedFolder, rebuiltFolder, part)) return part;
+    return "";
+}
+
+bool ReplaceFileContent(const std::string& path, const std::string& content) {
+    const std::string temporary = core::JoinPath(core::ParentOf(path), "." + core::FileNameOf(path) + ".new");
+    if (!core::WriteWholeFile(temporary, content)) return false;
+    if (core::RenamePath(temporary, path)) return true;
+    core::RemoveFile(temporary);
+    return false;
+}
+
+}  // namespace
+
+std::vector<RelationshipElement> ParseRelationships(std::string_view xml) {
+    static constexpr std::string_view kOpen = "<Relationship";
+    static constexpr std::string_view kClose = "</Relationship";
+    std::vector<RelationshipElement> out;
+    std::size_t at = 0;
+    while ((at = xml.find(kOpen, at)) != std::string_view::npos) {
+        std::size_t pos = at + kOpen.size();
+        if (pos >= xml.size()) break;
+        if (!IsSpace(xml[pos]) && xml[pos] != '/' && xml[pos] != '>') {
+            at = pos;  // "<Relationships" or another name
+            continue;
+        }
+        RelationshipElement element;
+        element.begin = at;
+        bool complete = false;
+        bool selfClosing = false;
+        while (pos < xml.size()) {
+            while (pos < xml.size() && IsSpace(xml[pos])) ++pos;
+            if (pos >= xml.size()) break;
+            if (xml[pos] == '>') {
+                ++pos;
+                complete = true;
+                break;
+            }
+            if (xml[pos] == '/') {
+                if (pos + 1 < xml.size() && xml[pos + 1] == '>') {
+                    pos += 2;
+                    complete = selfClosing = true;
+                }
+                break;
+            }
+            const std::size_t nameStart = pos;
+            while (pos < xml.size() && xml[pos] != '=' && !IsSpace(xml[pos]) && xml[pos] != '>' && xml[pos] != '/')
+                ++pos;
+            const std::string_view name = xml.substr(nameStart, pos - nameStart);
+            while (pos < xml.size() && IsSpace(xml[pos])) ++pos;
+            if (pos >= xml.size() || xml[pos] != '=') break;
+            ++pos;
+            while (pos < xml.size() && IsSpace(xml[pos])) ++pos;
+            if (pos >= xml.size() || (xml[pos] != '"' && xml[pos] != '\'')) break;
+            const char quote = xml[pos++];
+            const std::size_t valueEnd = xml.find(quote, pos);
+            if (valueEnd == std::string_view::npos) break;
+            const std::string_view value = xml.substr(pos, valueEnd - pos);
+            if (name == "Target") element.target = DecodeXmlText(value);
+            if (name == "TargetMode") element.external = DecodeXmlText(value) == "External";
+            pos = valueEnd + 1;
+        }
+        if (!complete) break;  // cut off inside the start tag
+        if (!selfClosing) {
+            const std::size_t close = xml.find(kClose, pos);
+            if (close == std::string_view::npos) break;
+            std::size_t gt = close + kClose.size();
+            while (gt < xml.size() && IsSpace(xml[gt])) ++gt;
+            if (gt >= xml.size() || xml[gt] != '>') break;
+            pos = gt + 1;
+        }
+        element.end = pos;
+        out.push_back(element);
+        at = pos;
+    }
+    return out;
+}
+
+std::string ResolvePartTarget(const std::string& baseFolder, const std::string& target) {
+    std::string path = target.substr(0, target.find('#'));
+    if (path.empty() || path.find('\0') != std::string::npos) return "";
+    // A scheme ("http:", "file:") names no part of the package.
+    const std::size_t colon = path.find(':');
+    if (colon != std::string::npos && colon < path.find('/')) return "";
+
+    std::vector<std::string> segments;
+    if (path[0] != '/') {
+        std::size_t start = 0;
+        while (start < baseFolder.size()) {
+            std::size_t slash = baseFolder.find('/', start);
+            if (slash == std::string::npos) slash = baseFolder.size();
+            if (slash > start) segments.push_back(baseFolder.substr(start, slash - start));
+            start = slash + 1;
+        }
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string segment = path.substr(start, slash - start);
+        if (segment == "..") {
+            if (segments.empty()) return "";  // above the package root
+            segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = slash + 1;
+    }
+    if (segments.empty() || path.back() == '/') return "";
+    std::string out = segments[0];
+    for (std::size_t i = 1; i < segments.size(); ++i) out += "/" + segments[i];
+    return out;
+}
+
+void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebuiltFolder) {
+    std::deque<std::string> pending = {"_rels/.rels"};
+    std::set<std::string> seen(pending.begin(), pending.end());
+    while (!pending.empty()) {
+        const std::string relsPath = pending.front();
+        pending.pop_front();
+        const std::string relsFile = core::JoinPath(rebuiltFolder, relsPath);
+        std::string xml;
+        if (!core::IsRegularFile(relsFile) || !core::ReadWholeFile(relsFile, xml)) continue;
+        const std::string baseFolder = SourceFolderOfRelationships(relsPath);
+
+        std::string kept;
+        std::size_t copiedUpTo = 0;
+        bool dropped = false;
+        for (const RelationshipElement& element : ParseRelationships(xml)) {
+            if (element.external) continue;
+            const std::string part = BringTarget(damagedFolder, rebuiltFolder, baseFolder, element.target);
+            if (part.empty()) {
+                kept.append(xml, copiedUpTo, element.begin - copiedUpTo);
+                copiedUpTo = element.end;
+                dropped = true;
+                continue;
+            }
+            const std::string partRels = RelationshipsOf(part);
+            if (!seen.insert(partRels).second) continue;
+            BringPart(damagedFolder, rebuiltFolder, partRels);
+            pending.push_back(partRels);
+        }
+        if (dropped) {
+            kept.append(xml, copiedUpTo, std::string::npos);
+            ReplaceFileContent(relsFile, kept);
+        }
+    }
+}

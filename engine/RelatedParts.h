@@ -1,0 +1,31 @@
+#pragma once
+// Completes a rebuilt package after its parts were moved in: every part that
+// a relationship file of the package names must be there.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Starting from the package relationships (_rels/.rels) of the rebuilt
+// package folder, follows every internal relationship: a target that the
+// rebuilt folder lacks is moved in from the damaged package folder (with the
+// relationship file of that part, when the damaged package has one), and a
+// relationship whose target is in neither folder is dropped from its file.
+// Relationship files of the parts reached are followed the same way.
+// Targets that would lie outside the package count as missing.
+void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebuiltFolder);
+
+// One Relationship element of a relationship file.
+struct RelationshipElement {
+    std::size_t begin = 0;  // offset of its "<"
+    std::size_t end = 0;    // offset just past its end
+    std::string target;     // the Target attribute, entities decoded
+    bool external = false;  // TargetMode="External"
+};
+
+// The complete Relationship elements of a relationship file, in order.
+std::vector<RelationshipElement> ParseRelationships(std::string_view xml);
+
+// The package path (no leading "/") that target names from a part in
+// baseFolder ("" for the package root, else without trailing "/"); "" when
+// the target leaves the package or names no file.
+std::string ResolvePartTarget(const std::string& baseFolder, const std::string& target);

@@ -1,0 +1,219 @@
+// The rebuilt word/document.xml, byte for byte: the template's header, the
+// damaged document's paragraphs and tables as the tag tokens give them, and
+// the fixed closing tags; and the rebuild's results and failures.
+#include <gtest/gtest.h>
+
+#include "engine/CDocxParser.h"
+#include "engine/PackageRebuild.h"
+#include "parser_test_util.h"
+#include "platform/core/ByteFile.h"
+#include "platform/core/Paths.h"
+#include "support/TreeFixture.h"
+#include "support/TempDir.h"
+
+using namespace testsupport;
+namespace core = platform::core;
+
+namespace {
+
+const std::string kTemplateHeader =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+const std::string kTemplateDocument =
+    kTemplateHeader + "<w:body><w:p w:rsidR=\"00AA\"/><w:sectPr><w:pgSz w:w=\"12240\"/></w:sectPr></w:body></w:document>";
+const std::string kDamagedHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<w:document xmlns:w=\"urn:w\" xmlns:r=\"urn:r\"><w:body>";
+const std::string kDamagedSection = "<w:sectPr><w:headerReference r:id=\"rId8\"/></w:sectPr></w:body></w:document>";
+
+// What the rebuilt document holds around its copied pieces.
+std::string Rebuilt(const std::string& pieces) {
+    return kTemplateHeader + "<w:body>" + pieces + "</w:body></w:document>";
+}
+
+// A paragraph as the rebuild copies it: its end tag written as " </w:p>".
+std::string Copied(const std::string& paragraph) {
+    EXPECT_EQ(paragraph.substr(paragraph.size() - 6), "</w:p>");
+    return paragraph.substr(0, paragraph.size() - 6) + " </w:p>";
+}
+
+class Rebuild : public ::testing::Test {
+protected:
+    // Writes both packages' document parts and opens the engine on the
+    // damaged one; scan and prune when asked.
+    void Prepare(const std::string& damagedDocument, bool scanAndPrune = true) {
+        ASSERT_TRUE(WriteTree(m_damaged, {{"word/document.xml", damagedDocument}}));
+        ASSERT_TRUE(WriteTree(m_template, {{"word/document.xml", kTemplateDocument}}));
+        ASSERT_EQ(m_engine.OpenDocumentXml(m_damaged + "/word/document.xml"), 1);
+        if (scanAndPrune) {
+            m_engine.ScanTags();
+            m_engine.PruneTableTags();
+        }
+    }
+
+    std::string RebuiltDocument() {
+        std::string text;
+        EXPECT_TRUE(core::ReadWholeFile(m_template + "/word/document.xml", text));
+        return text;
+    }
+
+    // Token at the first byte of the tag that begins at the first match of
+    // pattern at or after from.
+    DocTag TagAt(DocTagKind kind, const std::string& document, const std::string& pattern, std::size_t from = 0) {
+        const std::size_t at = document.find(pattern, from);
+        EXPECT_NE(at, std::string::npos) << pattern;
+        return DocTag{kind, static_cast<std::int64_t>(at) - DocTagSkew(kind)};
+    }
+
+    TempDir m_dir;
+    const std::string m_damaged = m_dir / "report.docx";
+    const std::string m_template = m_dir / "Sample docx";
+    parsertest::RunningFlag m_running;
+    CDocxParser m_engine;
+};
+
+const std::string kP1 = "<w:p w:rsidR=\"00B1\"><w:r><w:t>one</w:t></w:r></w:p>";
+const std::string kP2 = "<w:p w14:paraId=\"3C5E\" w:rsidR=\"00B2\"><w:r><w:t xml:space=\"preserve\">two </w:t></w:r></w:p>";
+const std::string kTable =
+    "<w:tbl><w:tblPr/><w:tr><w:tc><w:p w:rsidR=\"00C1\"><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+
+}  // namespace
+
+TEST_F(Rebuild, ParagraphTableParagraph) {
+    Prepare(kDamagedHead + kP1 + kTable + kP2 + kDamagedSection);
+    const std::vector<DocTagKind> kinds = {DocTagKind::ParaStart,  DocTagKind::ParaEnd,   DocTagKind::TableStart,
+                                           DocTagKind::TableEnd,   DocTagKind::ParaStart, DocTagKind::ParaEnd};
+    ASSERT_EQ(m_engine.m_arrTags.size(), kinds.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(m_engine.m_arrTags[i].m_kind, kinds[i]) << i;
+
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);
+    const std::string tableCopy = kTable.substr(0, kTable.size() - 8) + "</w:tbl>";
+    EXPECT_EQ(RebuiltDocument(), Rebuilt(Copied(kP1) + tableCopy + Copied(kP2)));
+    EXPECT_TRUE(m_engine.m_arrTags.empty());
+    EXPECT_TRUE(core::IsRegularFile(m_damaged + "/word/document.xml")) << "the damaged document is not moved";
+}
+
+TEST_F(Rebuild, ParagraphWithoutEndTagIsLeftOut) {
+    // PS PS PE: the first paragraph lost its end tag; a self-closing paragraph
+    // has none either.
+    Prepare(kDamagedHead + "<w:p w:rsidR=\"00B0\"><w:r><w:t>cut" + "<w:p/>" + kP1 + kDamagedSection);
+    ASSERT_EQ(m_engine.m_arrTags.size(), 4u);
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);
+    EXPECT_EQ(RebuiltDocument(), Rebuilt(Copied(kP1)));
+}
+
+TEST_F(Rebuild, NestedTableIsCopiedWhole) {
+    const std::string nested = "<w:tbl><w:tr><w:tc>" + kP1 + kTable + kP2 + "</w:tc></w:tr></w:tbl>";
+    Prepare(kDamagedHead + nested + kP1 + kDamagedSection);
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);
+    EXPECT_EQ(RebuiltDocument(), Rebuilt(nested + Copied(kP1)));
+}
+
+TEST_F(Rebuild, ParagraphHoldingTextBoxParagraphsIsCopiedWhole) {
+    // A text box's paragraphs (one of them self-closing) inside a body
+    // paragraph: the body paragraph is one piece, its own end tag rewritten.
+    const std::string withBox =
+        "<w:p w:rsidR=\"00D1\"><w:r><w:txbxContent><w:p w:rsidR=\"00D2\"><w:r><w:t>in box</w:t></w:r></w:p>"
+        "<w:p/></w:txbxContent></w:r><w:r><w:t>outside</w:t></w:r></w:p>";
+    Prepare(kDamagedHead + withBox + kP1 + kDamagedSection);
+    ASSERT_EQ(m_engine.m_arrTags.size(), 7u);
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);
+    EXPECT_EQ(RebuiltDocument(), Rebuilt(Copied(withBox) + Copied(kP1)));
+}
+
+TEST_F(Rebuild, UnprunedListStillPairsTablesByNesting) {
+    // The token list as a scan leaves it when the pruning was stopped.
+    const std::string nested = "<w:tbl><w:tr><w:tc>" + kP1 + kTable + "</w:tc></w:tr></w:tbl>";
+    const std::string document = kDamagedHead + nested + kP2 + kDamagedSection;
+    Prepare(document, /*scanAndPrune=*/false);
+    m_engine.ScanTags();
+    ASSERT_EQ(m_engine.m_arrTags.size(), 10u);
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);
+    EXPECT_EQ(RebuiltDocument(), Rebuilt(nested + Copied(kP2)));
+}
+
+TEST_F(Rebuild, TableWithoutEndGivesNothingButItsParagraphsStay) {
+    // Unpruned [TS, PS, PE]: the table has no end; its paragraph is copied as
+    // a body paragraph of its own.
+    const std::string document = kDamagedHead + "<w:tbl><w:tr><w:tc>" + kP1;
+    Prepare(document, /*scanAndPrune=*/false);
+    m_engine.m_arrTags = {TagAt(DocTagKind::TableStart, document, "<w:tbl>"),
+                          TagAt(DocTagKind::ParaStart, document, "<w:p "),
+                          TagAt(DocTagKind::ParaEnd, document, "</w:p>")};
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);
+    EXPECT_EQ(RebuiltDocument(), Rebuilt(Copied(kP1)));
+}
+
+TEST_F(Rebuild, FewerThanTwoTokensGiveAnEmptyBody) {
+    struct Case {
+        const char* what;
+        std::string document;
+    };
+    const Case cases[] = {
+        {"no tokens", kDamagedHead + "<w:sectPr/></w:body></w:document>"},
+        {"a lone table start", kDamagedHead + "<w:tbl><w:tblPr><w:tblW w:w=\"0\""},
+        {"a lone paragraph start", kDamagedHead + "<w:p w:rsidR=\"00B1\"><w:r><w:t>cut off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string damaged = dir / "d";
+        const std::string tmpl = dir / "t";
+        ASSERT_TRUE(WriteTree(damaged, {{"word/document.xml", c.document}}));
+        ASSERT_TRUE(WriteTree(tmpl, {{"word/document.xml", kTemplateDocument}}));
+        CDocxParser engine;
+        ASSERT_EQ(engine.OpenDocumentXml(damaged + "/word/document.xml"), 1);
+        engine.ScanTags();
+        engine.PruneTableTags();
+        EXPECT_LE(engine.m_arrTags.size(), 1u);
+        EXPECT_EQ(RebuildDocxFolder(engine, damaged, tmpl), 1);
+        std::string text;
+        ASSERT_TRUE(core::ReadWholeFile(tmpl + "/word/document.xml", text));
+        EXPECT_EQ(text, Rebuilt(""));
+    }
+}
+
+TEST_F(Rebuild, MissingTemplateDocumentChangesNothing) {
+    Prepare(kDamagedHead + kP1 + kDamagedSection);
+    ASSERT_TRUE(WriteTree(m_damaged, {{"word/styles.xml", "D"}, {"[Content_Types].xml", "D"}}));
+    ASSERT_TRUE(core::RemoveFile(m_template + "/word/document.xml"));
+    const FileTree damagedBefore = ReadTree(m_damaged);
+    const std::size_t tokens = m_engine.m_arrTags.size();
+
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 0);
+    EXPECT_EQ(ReadTree(m_damaged), damagedBefore);
+    EXPECT_TRUE(ReadTree(m_template).empty());
+    EXPECT_EQ(m_engine.m_arrTags.size(), tokens);
+}
+
+TEST_F(Rebuild, TemplateDocumentWithoutBodyChangesNothing) {
+    Prepare(kDamagedHead + kP1 + kDamagedSection);
+    ASSERT_TRUE(WriteTree(m_template, {{"word/document.xml", kTemplateHeader + "<w:Body/></w:document>"}}));
+    ASSERT_TRUE(WriteTree(m_damaged, {{"word/styles.xml", "D"}}));
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 0);
+    EXPECT_TRUE(core::IsRegularFile(m_damaged + "/word/styles.xml"));
+    EXPECT_EQ(m_engine.m_arrTags.size(), 2u);
+}
+
+TEST_F(Rebuild, DocumentThatCannotBeWrittenKeepsTheOldOne) {
+    Prepare(kDamagedHead + kP1 + kDamagedSection);
+    ASSERT_TRUE(WriteTree(m_damaged, {{"word/styles.xml", "D"}}));
+    // The temporary file's name is taken by a folder, so the write fails.
+    ASSERT_TRUE(core::MakeDirectories(m_template + "/word/.document.xml.new/x"));
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 0);
+    EXPECT_EQ(RebuiltDocument(), kTemplateDocument);
+    EXPECT_TRUE(core::IsRegularFile(m_damaged + "/word/styles.xml")) << "nothing is moved";
+    EXPECT_EQ(m_engine.m_arrTags.size(), 2u);
+}
+
+TEST_F(Rebuild, MissingDamagedDocumentStillMovesThePartsAndEmptiesTheTokens) {
+    Prepare(kDamagedHead + kP1 + kDamagedSection);
+    ASSERT_TRUE(WriteTree(m_damaged, {{"word/styles.xml", "D"}}));
+    ASSERT_TRUE(core::RemoveFile(m_damaged + "/word/document.xml"));
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);
+    EXPECT_EQ(RebuiltDocument(), kTemplateDocument);
+    std::string styles;
+    EXPECT_TRUE(core::ReadWholeFile(m_template + "/word/styles.xml", styles));
+    EXPECT_EQ(styles, "D");
+    EXPECT_TRUE(m_engine.m_arrTags.empty());
+}
