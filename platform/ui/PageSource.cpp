@@ -1,0 +1,432 @@
+#include "platform/ui/PageSource.h"
+
+#include <QColor>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
+
+namespace platform::ui::page {
+namespace {
+
+// 0x80..0x9F of windows-1252; the five undefined bytes keep their C1 value.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+enum class Encoding { Unknown, Utf8, Utf16Le, Utf16Be, Windows1252, Other };
+
+QString Decode(QStringConverter::Encoding encoding, QByteArrayView bytes) {
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+bool IsValidUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+Encoding EncodingByName(const QByteArray& name) {
+    const QByteArray n = name.trimmed().toLower();
+    if (n.isEmpty()) return Encoding::Unknown;
+    if (n == "utf-8" || n == "utf8") return Encoding::Utf8;
+    if (n == "utf-16" || n == "utf-16le" || n == "unicode") return Encoding::Utf16Le;
+    if (n == "utf-16be") return Encoding::Utf16Be;
+    // Browsers read all of these as windows-1252.
+    static const char* const kWestern[] = {"windows-1252", "cp1252", "iso-8859-1", "iso8859-1", "latin1",
+                                           "latin-1", "us-ascii", "ascii", "x-cp1252"};
+    for (const char* w : kWestern)
+        if (n == w) return Encoding::Windows1252;
+    return Encoding::Other;
+}
+
+// UTF-16 without a byte-order mark: text that is mostly ASCII has a zero in
+// every other byte.
+Encoding SniffUtf16(QByteArrayView bytes) {
+    const qsizetype sample = std::min<qsizetype>(bytes.size(), 4096) & ~qsizetype(1);
+    const qsizetype pairs = sample / 2;
+    if (pairs == 0) return Encoding::Unknown;
+    qsizetype zeroEven = 0, zeroOdd = 0;
+    for (qsizetype i = 0; i < sample; ++i)
+        if (bytes[i] == 0) (i % 2 ? zeroOdd : zeroEven)++;
+    if (zeroOdd * 2 >= pairs && zeroEven * 8 <= pairs) return Encoding::Utf16Le;
+    if (zeroEven * 2 >= pairs && zeroOdd * 8 <= pairs) return Encoding::Utf16Be;
+    return Encoding::Unknown;
+}
+
+// The charset a page's <meta> declares ("charset=..." near the start).
+QByteArray DeclaredCharset(QByteArrayView bytes) {
+    const QByteArray head = bytes.first(std::min<qsizetype>(bytes.size(), 4096)).toByteArray().toLower();
+    qsizetype at = head.indexOf("charset");
+    while (at >= 0) {
+        qsizetype i = at + 7;
+        while (i < head.size() && (head[i] == ' ' || head[i] == '\t')) ++i;
+        if (i < head.size() && head[i] == '=') {
+            ++i;
+            while (i < head.size() && (head[i] == ' ' || head[i] == '"' || head[i] == '\'')) ++i;
+            qsizetype end = i;
+            while (end < head.size() && (std::isalnum(static_cast<unsigned char>(head[end])) || head[end] == '-' ||
+                                         head[end] == '_' || head[end] == ':' || head[end] == '.'))
+                ++end;
+            if (end > i) return head.mid(i, end - i);
+        }
+        at = head.indexOf("charset", at + 7);
+    }
+    return {};
+}
+
+QString DecodeAs(Encoding encoding, const QByteArray& name, QByteArrayView bytes) {
+    switch (encoding) {
+        case Encoding::Utf8: return Decode(QStringConverter::Utf8, bytes);
+        case Encoding::Utf16Le: return Decode(QStringConverter::Utf16LE, bytes);
+        case Encoding::Utf16Be: return Decode(QStringConverter::Utf16BE, bytes);
+        case Encoding::Windows1252: return DecodeWindows1252(bytes.toByteArray());
+        case Encoding::Other: {
+            QStringDecoder decoder(name.constData(), QStringDecoder::Flag::Stateless);
+            if (decoder.isValid()) return decoder.decode(bytes);
+            break;
+        }
+        case Encoding::Unknown: break;
+    }
+    return IsValidUtf8(bytes) ? Decode(QStringConverter::Utf8, bytes) : DecodeWindows1252(bytes.toByteArray());
+}
+
+// ---- legacy markup ----
+
+bool IsHexColour(const QString& value) {
+    static const QRegularExpression hex(QStringLiteral("^(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6})$"));
+    return hex.match(value).hasMatch();
+}
+
+bool IsLengthProperty(const QString& name) {
+    static const char* const kLengths[] = {"font-size", "width",        "height",        "margin",
+                                           "margin-top", "margin-right", "margin-bottom", "margin-left",
+                                           "padding",   "padding-top",  "padding-right", "padding-bottom",
+                                           "padding-left", "text-indent", "border-width"};
+    return std::any_of(std::begin(kLengths), std::end(kLengths),
+                       [&](const char* p) { return name == QLatin1String(p); });
+}
+
+bool IsColourProperty(const QString& name) {
+    return name == QLatin1String("color") || name == QLatin1String("background-color") ||
+           name == QLatin1String("background") || name == QLatin1String("border-color");
+}
+
+// Unitless numbers in a length value become pixels.
+QString FixLength(const QString& value) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)$"));
+    QStringList tokens = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& token : tokens)
+        if (number.match(token).hasMatch()) token += QLatin1String("px");
+    return tokens.join(QLatin1Char(' '));
+}
+
+// Returns false when the declaration is to be dropped.
+bool FixColour(const QString& property, QString& value) {
+    if (value.contains(QLatin1Char(' ')) || value.contains(QLatin1Char('('))) return true;  // not one plain value
+    if (IsHexColour(value)) {
+        value.prepend(QLatin1Char('#'));
+        return true;
+    }
+    if (property == QLatin1String("background") && !value.isEmpty() && !QColor::isValidColorName(value))
+        return true;  // "background:none" and the like are no colour
+    const QString lower = value.toLower();
+    return QColor::isValidColorName(value) || lower == QLatin1String("inherit") ||
+           lower == QLatin1String("currentcolor");
+}
+
+QString FixDeclarations(const QString& css) {
+    QStringList declarations = css.split(QLatin1Char(';'));
+    QStringList kept;
+    for (const QString& declaration : declarations) {
+        const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            kept << declaration;
+            continue;
+        }
+        const QString name = declaration.left(colon).trimmed().toLower();
+        QString value = declaration.mid(colon + 1).trimmed();
+        if (IsLengthProperty(name)) {
+            const QString fixed = FixLength(value);
+            kept << (fixed == value ? declaration : declaration.left(colon + 1) + fixed);
+        } else if (IsColourProperty(name)) {
+            const QString original = value;
+            if (!FixColour(name, value)) continue;
+            kept << (value == original ? declaration : declaration.left(colon + 1) + value);
+        } else {
+            kept << declaration;
+        }
+    }
+    return kept.join(QLatin1Char(';'));
+}
+
+QString FixTag(const QString& tag) {
+    if (!tag.contains(QLatin1String("style"), Qt::CaseInsensitive) &&
+        !tag.contains(QLatin1String("color"), Qt::CaseInsensitive))
+        return tag;
+    static const QRegularExpression attribute(
+        QStringLiteral("(\\s)(style|color|bgcolor)(\\s*=\\s*)(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype copied = 0;
+    auto it = attribute.globalMatch(tag);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const int group = m.hasCaptured(4) ? 4 : m.hasCaptured(5) ? 5 : 6;
+        QString value = m.captured(group);
+        if (m.captured(2).compare(QLatin1String("style"), Qt::CaseInsensitive) == 0)
+            value = FixDeclarations(value);
+        else if (IsHexColour(value))
+            value.prepend(QLatin1Char('#'));
+        if (value == m.captured(group)) continue;
+        out += QStringView(tag).mid(copied, m.capturedStart(group) - copied);
+        out += value;
+        copied = m.capturedEnd(group);
+    }
+    if (copied == 0) return tag;
+    out += QStringView(tag).mid(copied);
+    return out;
+}
+
+// ---- MIME ----
+
+struct Header {
+    QByteArray name;  // lower case
+    QByteArray value;
+};
+
+// Splits at the first empty line; headers are unfolded.
+void SplitMessage(const QByteArray& bytes, QList<Header>& headers, QByteArray& body) {
+    qsizetype pos = 0;
+    headers.clear();
+    while (pos < bytes.size()) {
+        qsizetype eol = bytes.indexOf('\n', pos);
+        if (eol < 0) eol = bytes.size();
+        QByteArray line = bytes.mid(pos, eol - pos);
+        if (line.endsWith('\r')) line.chop(1);
+        pos = eol + 1;
+        if (line.isEmpty()) {
+            body = pos < bytes.size() ? bytes.mid(pos) : QByteArray();
+            return;
+        }
+        if ((line[0] == ' ' || line[0] == '\t') && !headers.isEmpty()) {
+            headers.last().value += ' ' + line.trimmed();
+            continue;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) continue;
+        headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+    }
+    body.clear();
+}
+
+QByteArray HeaderValue(const QList<Header>& headers, const char* name) {
+    for (const Header& h : headers)
+        if (h.name == name) return h.value;
+    return {};
+}
+
+// "type/subtype; a=b; c="d"": the lower-case type and the named parameter.
+QByteArray MediaType(const QByteArray& contentType) {
+    const qsizetype semi = contentType.indexOf(';');
+    return (semi < 0 ? contentType : contentType.left(semi)).trimmed().toLower();
+}
+
+QByteArray Parameter(const QByteArray& contentType, const QByteArray& name) {
+    qsizetype pos = contentType.indexOf(';');
+    while (pos >= 0 && pos < contentType.size()) {
+        ++pos;
+        while (pos < contentType.size() && (contentType[pos] == ' ' || contentType[pos] == '\t')) ++pos;
+        const qsizetype eq = contentType.indexOf('=', pos);
+        if (eq < 0) return {};
+        const QByteArray key = contentType.mid(pos, eq - pos).trimmed().toLower();
+        qsizetype i = eq + 1;
+        QByteArray value;
+        if (i < contentType.size() && contentType[i] == '"') {
+            const qsizetype close = contentType.indexOf('"', i + 1);
+            value = contentType.mid(i + 1, (close < 0 ? contentType.size() : close) - i - 1);
+            pos = close < 0 ? contentType.size() : contentType.indexOf(';', close);
+        } else {
+            const qsizetype semi = contentType.indexOf(';', i);
+            value = contentType.mid(i, (semi < 0 ? contentType.size() : semi) - i).trimmed();
+            pos = semi;
+        }
+        if (key == name) return value;
+    }
+    return {};
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+QByteArray DecodeQuotedPrintable(const QByteArray& in) {
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c != '=') {
+            out += c;
+            continue;
+        }
+        if (i + 1 < in.size() && in[i + 1] == '\n') {  // soft line break
+            i += 1;
+        } else if (i + 2 < in.size() && in[i + 1] == '\r' && in[i + 2] == '\n') {
+            i += 2;
+        } else if (i + 2 < in.size() && HexValue(in[i + 1]) >= 0 && HexValue(in[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(in[i + 1]) * 16 + HexValue(in[i + 2]));
+            i += 2;
+        } else {
+            out += c;  // a stray "=" stays as it is
+        }
+    }
+    return out;
+}
+
+MimePart MakePart(const QList<Header>& headers, const QByteArray& rawBody) {
+    MimePart part;
+    const QByteArray contentType = HeaderValue(headers, "content-type");
+    part.mimeType = MediaType(contentType);
+    part.charset = Parameter(contentType, "charset").toLower();
+    part.location = QString::fromUtf8(HeaderValue(headers, "content-location"));
+    QByteArray id = HeaderValue(headers, "content-id");
+    if (id.startsWith('<') && id.endsWith('>')) id = id.mid(1, id.size() - 2);
+    part.contentId = id;
+    const QByteArray encoding = HeaderValue(headers, "content-transfer-encoding").trimmed().toLower();
+    if (encoding == "base64")
+        part.body = QByteArray::fromBase64(rawBody);  // line breaks and stray characters are skipped
+    else if (encoding == "quoted-printable")
+        part.body = DecodeQuotedPrintable(rawBody);
+    else
+        part.body = rawBody;
+    return part;
+}
+
+// Start of each line that begins with the delimiter "--boundary".
+QList<qsizetype> DelimiterLines(const QByteArray& body, const QByteArray& delimiter) {
+    QList<qsizetype> found;
+    qsizetype at = body.indexOf(delimiter);
+    while (at >= 0) {
+        if (at == 0 || body[at - 1] == '\n') found.append(at);
+        at = body.indexOf(delimiter, at + delimiter.size());
+    }
+    return found;
+}
+
+}  // namespace
+
+QString DecodeWindows1252(const QByteArray& bytes) {
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* dst = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        dst[i] = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+QString DecodeHtml(const QByteArray& bytes, const QByteArray& charset) {
+    const QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF")) return Decode(QStringConverter::Utf8, view.sliced(3));
+    if (view.startsWith("\xFF\xFE")) return Decode(QStringConverter::Utf16LE, view.sliced(2));
+    if (view.startsWith("\xFE\xFF")) return Decode(QStringConverter::Utf16BE, view.sliced(2));
+    const Encoding sniffed = SniffUtf16(view);
+    if (sniffed != Encoding::Unknown) return DecodeAs(sniffed, {}, view);
+    const QByteArray name = charset.isEmpty() ? DeclaredCharset(view) : charset;
+    Encoding declared = EncodingByName(name);
+    // A page in single bytes cannot be UTF-16, whatever it declares.
+    if (declared == Encoding::Utf16Le || declared == Encoding::Utf16Be) declared = Encoding::Unknown;
+    return DecodeAs(declared, name, view);
+}
+
+QString NormaliseLegacyHtml(const QString& html) {
+    QString out;
+    out.reserve(html.size() + html.size() / 16);
+    const qsizetype n = html.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype lt = html.indexOf(QLatin1Char('<'), i);
+        if (lt < 0) {
+            out += QStringView(html).mid(i);
+            break;
+        }
+        out += QStringView(html).mid(i, lt - i);
+        const QChar next = lt + 1 < n ? html[lt + 1] : QChar();
+        if (!((next >= QLatin1Char('a') && next <= QLatin1Char('z')) ||
+              (next >= QLatin1Char('A') && next <= QLatin1Char('Z')))) {
+            out += QLatin1Char('<');
+            i = lt + 1;
+            continue;
+        }
+        // The tag ends at the first ">" outside a quoted attribute value.
+        qsizetype j = lt + 1;
+        QChar quote;
+        for (; j < n; ++j) {
+            const QChar c = html[j];
+            if (!quote.isNull()) {
+                if (c == quote) quote = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                if (html[j - 1] == QLatin1Char('=') || html[j - 1].isSpace()) quote = c;
+            } else if (c == QLatin1Char('>')) {
+                break;
+            }
+        }
+        const qsizetype end = j < n ? j + 1 : n;
+        out += FixTag(html.mid(lt, end - lt));
+        i = end;
+    }
+    return out;
+}
+
+bool LooksLikeMhtml(const QByteArray& bytes) {
+    const QByteArray start = bytes.left(64).toLower();
+    return start.startsWith("mime-version:") || start.startsWith("content-type:");
+}
+
+bool ParseMhtml(const QByteArray& bytes, MhtmlDocument& out) {
+    out = MhtmlDocument();
+    QList<Header> headers;
+    QByteArray body;
+    SplitMessage(bytes, headers, body);
+    const QByteArray contentType = HeaderValue(headers, "content-type");
+    const QByteArray type = MediaType(contentType);
+    if (!type.startsWith("multipart/")) {
+        if (type != "text/html") return false;
+        out.parts.append(MakePart(headers, body));
+        out.root = 0;
+        return true;
+    }
+    const QByteArray boundary = Parameter(contentType, "boundary");
+    if (boundary.isEmpty()) return false;
+    const QByteArray delimiter = "--" + boundary;
+    const QList<qsizetype> lines = DelimiterLines(body, delimiter);
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const qsizetype after = lines[k] + delimiter.size();
+        if (body.mid(after, 2) == "--") break;  // the closing delimiter
+        qsizetype start = body.indexOf('\n', after);
+        if (start < 0) break;
+        ++start;
+        qsizetype end = k + 1 < lines.size() ? lines[k + 1] : body.size();
+        // The line break before the next delimiter belongs to the delimiter.
+        if (end > start && body[end - 1] == '\n') --end;
+        if (end > start && body[end - 1] == '\r') --end;
+        QList<Header> partHeaders;
+        QByteArray partBody;
+        SplitMessage(body.mid(start, end - start), partHeaders, partBody);
+        out.parts.append(MakePart(partHeaders, partBody));
+    }
+    QByteArray startId = Parameter(contentType, "start");
+    if (startId.startsWith('<') && startId.endsWith('>')) startId = startId.mid(1, startId.size() - 2);
+    for (int i = 0; i < out.parts.size() && out.root < 0; ++i)
+        if (!startId.isEmpty() && out.parts[i].contentId == startId) out.root = i;
+    for (int i = 0; i < out.parts.size() && out.root < 0; ++i)
+        if (out.parts[i].mimeType == "text/html") out.root = i;
+    return out.root >= 0;
+}
+
+}  // namespace platform::ui::page
