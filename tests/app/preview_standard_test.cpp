@@ -157,14 +157,16 @@ TEST_P(PreviewStandardAbortTest, EndsWithTheMessagePage) {
     EXPECT_EQ(Thumbnails(), Labels(thumbnails));
 }
 
+std::string AbortName(const ::testing::TestParamInfo<Abort>& param) {
+    static const char* const names[] = {"CannotOpen", "NotAPackage", "NoDocumentPart", "NoPackageFolder",
+                                        "PageNotWritten"};
+    return names[static_cast<int>(param.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, PreviewStandardAbortTest,
-                         ::testing::Values(Abort::CannotOpen, Abort::NotAPackage, Abort::NoDocumentPart, Abort::NoPackageFolder,
-                                           Abort::PageNotWritten),
-                         [](const ::testing::TestParamInfo<Abort>& info) {
-                             const char* names[] = {"CannotOpen", "NotAPackage", "NoDocumentPart",
-                                                    "NoPackageFolder", "PageNotWritten"};
-                             return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         ::testing::Values(Abort::CannotOpen, Abort::NotAPackage, Abort::NoDocumentPart,
+                                           Abort::NoPackageFolder, Abort::PageNotWritten),
+                         AbortName);
 
 TEST_F(PreviewStandardTest, RefusedWorkFolderEndsOnTheAbortPath) {
     // The runtime folder is writable by others and the fallback is a link:
