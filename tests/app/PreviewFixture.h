@@ -78,22 +78,31 @@ protected:
         return path;
     }
 
-    // Opens the preview page for file as the recovery-mode page's Next does;
-    // its worker starts at once but makes no step until the event loop runs.
+    // Opens a new preview page for file as the recovery-mode page's Next
+    // does; its worker starts at once but makes no step until the event loop
+    // runs.
     CKestrinFilePreviewDlg* Open(const std::string& file, int recoveryMode) {
         app->m_nFileMode = FILE_MODE_SINGLE;
         app->m_nRecoveryMode = recoveryMode;
         app->m_strSelectedFile = file;
         start.Create();
-        mode = new CKestrinRecoveryModeDlg(&start);
-        mode->Create();
+        if (!mode) {
+            mode = new CKestrinRecoveryModeDlg(&start);
+            mode->Create();
+        }
+        if (preview) {  // a fresh page, as a second Next of the mode page makes
+            preview->WaitForWorkers();
+            delete preview;
+        }
         preview = new CKestrinFilePreviewDlg(mode);
         mode->m_pFilePreviewDlg = preview;
         preview->Create();
         preview->ShowWindow(platform::ui::SW_SHOW);
         return preview;
     }
-    void WaitForEnd() { preview->WaitForWorkers(); }
+    // Runs the event loop until the worker has ended; the page takes
+    // commands meanwhile (a page's own wait would refuse them).
+    void WaitForEnd() { preview->Worker().WaitForEnd(); }
     CKestrinFilePreviewDlg* Run(const std::string& file, int recoveryMode) {
         Open(file, recoveryMode);
         WaitForEnd();
