@@ -16,6 +16,7 @@
 #include "PageFixture.h"
 #include "app/CKestrinFilePreviewDlg.h"
 #include "app/CKestrinRecoveryModeDlg.h"
+#include "app/CKestrinSaveFilesDlg.h"
 #include "app/CVeskaroDlg.h"
 #include "app/WorkerTexts.h"
 #include "platform/ui/KitControls.h"
@@ -64,7 +65,10 @@ inline std::string PackageBytes(const std::vector<std::string>& paragraphs,
 class PreviewFixture : public PageFixture {
 protected:
     void TearDown() override {
-        if (preview) preview->WaitForWorkers();
+        if (preview) {
+            preview->WaitForWorkers();
+            delete preview->m_pSaveFilesDlg;
+        }
         if (mode) mode->m_pFilePreviewDlg = nullptr;
         delete preview;
         delete mode;
@@ -86,6 +90,7 @@ protected:
         app->m_nRecoveryMode = recoveryMode;
         app->m_strSelectedFile = file;
         start.Create();
+        start.ShowWindow(platform::ui::SW_HIDE);  // as after the start page's Next
         if (!mode) {
             mode = new CKestrinRecoveryModeDlg(&start);
             mode->Create();
