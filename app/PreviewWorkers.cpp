@@ -67,6 +67,11 @@ public:
             if (ui::ListCtrl* log = m_page->List(Page::IDC_LOG)) log->InsertItem(log->GetItemCount(), line);
         });
     }
+    // Stop hidden and Next shown: the worker is ending.
+    void ShowIdleButtons() {
+        Show(Page::IDC_STOP, false);
+        Show(Page::IDC_NEXT, true);
+    }
     // Shows a local page in the pane; the pane has loaded it when this returns.
     void OpenInPane(const std::string& path) { m_page->m_browser.OpenUrl(path); }
     void Notice(const char* text) {
@@ -132,6 +137,14 @@ bool StartPreview(CVeskaroApp& theApp, PageCalls& page, const std::string& selec
     return true;
 }
 
+// The last steps of every path after the file test: the work folder is
+// deleted (unless the pane still shows a page from it) and the flag cleared.
+int EndWorker(CVeskaroApp& theApp, bool deleteWorkFolder, int result) {
+    if (deleteWorkFolder) theApp.DeleteTempFolder();
+    theApp.m_bProcessRunning = 0;
+    return result;
+}
+
 // Standard preview's abort path: the message page in the pane, Stop hidden,
 // Next shown, the bar hidden, the work folder deleted unless the message
 // page must stay (after a failed extraction).
@@ -140,25 +153,19 @@ int StandardAbort(CVeskaroApp& theApp, PageCalls& page, bool keepWorkFolder) {
     page.SetStatus(app::kAbortedStatus);
     const std::string messagePage = theApp.WriteMessagePage(app::kAbortedPageText);
     if (!messagePage.empty() && core::PathExists(messagePage)) page.OpenInPane(messagePage);
-    page.Show(Page::IDC_STOP, false);
-    page.Show(Page::IDC_NEXT, true);
+    page.ShowIdleButtons();
     page.Show(Page::IDC_PROGRESS, false);
-    if (!keepWorkFolder) theApp.DeleteTempFolder();
     page.SetStatus(app::kAbortedStatus);
-    theApp.m_bProcessRunning = 0;
-    return 0;
+    return EndWorker(theApp, !keepWorkFolder, 0);
 }
 
 // Advanced preview's failure path.
 int AdvancedAbort(CVeskaroApp& theApp, PageCalls& page) {
     page.DeleteEngine();
-    page.Show(Page::IDC_STOP, false);
-    page.Show(Page::IDC_NEXT, true);
+    page.ShowIdleButtons();
     page.Show(Page::IDC_PROGRESS, false);
     page.SetStatus(app::kAbortedStatus);
-    theApp.DeleteTempFolder();
-    theApp.m_bProcessRunning = 0;
-    return 0;
+    return EndWorker(theApp, true, 0);
 }
 
 int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
@@ -221,13 +228,10 @@ int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
     if (engine.IsOpen()) engine.Close();
     page.DeleteEngine();
 
-    page.Show(Page::IDC_STOP, false);
-    page.Show(Page::IDC_NEXT, true);
+    page.ShowIdleButtons();
     page.SetProgressPos(0);
     page.Show(Page::IDC_PROGRESS, false);
-    theApp.DeleteTempFolder();
-    theApp.m_bProcessRunning = 0;
-    return 1;
+    return EndWorker(theApp, true, 1);
 }
 
 int AdvancedPreview(CVeskaroApp& theApp, PageCalls& page) {
@@ -250,12 +254,9 @@ int AdvancedPreview(CVeskaroApp& theApp, PageCalls& page) {
 
     if (!core::IsDirectory(folders.package)) {
         page.Show(Page::IDC_STATUS, false);
-        page.Show(Page::IDC_STOP, false);
-        page.Show(Page::IDC_NEXT, true);
+        page.ShowIdleButtons();
         page.AppendLog(app::kLogNoData);
-        theApp.DeleteTempFolder();
-        theApp.m_bProcessRunning = 0;
-        return 0;
+        return EndWorker(theApp, true, 0);
     }
 
     theApp.m_arrImageFiles.clear();
@@ -300,11 +301,8 @@ int AdvancedPreview(CVeskaroApp& theApp, PageCalls& page) {
 
     page.SetStatus(app::kCompletedStatus);
     page.AppendLog(app::kCompletedStatus);
-    page.Show(Page::IDC_STOP, false);
-    page.Show(Page::IDC_NEXT, true);
-    theApp.DeleteTempFolder();
-    theApp.m_bProcessRunning = 0;
-    return 1;
+    page.ShowIdleButtons();
+    return EndWorker(theApp, true, 1);
 }
 
 // Runs a worker's body; nothing thrown inside (such as a failed allocation)
