@@ -198,6 +198,8 @@ void CKestrinSaveFilesDlg::SetFileText(const std::string& text) {
 void CKestrinSaveFilesDlg::LeaveSavingState(const std::string& status, bool resetProgress) {
     ui::UiBridge::Instance().RunOnUiThread([&] {
         Static(IDC_STATUS)->setText(QString::fromStdString(status));
+        // Shown also when the save failed before the saving state began.
+        GetDlgItem(IDC_STATUS)->show();
         GetDlgItem(IDC_STOP)->hide();
         GetDlgItem(IDC_SAVE)->show();
         if (resetProgress) Progress(IDC_PROGRESS)->SetPos(0);

@@ -74,7 +74,7 @@ public:
     bool IsSaveImagesTicked();
     void SetStatusText(const std::string& text);
     void SetFileText(const std::string& text);
-    // The end of a save: the status text set, Save shown, Stop, progress bar
+    // The end of a save: the status text set and shown, Save shown, Stop, progress bar
     // and per-file text hidden, edit and check box enabled; the bar also goes
     // back to 0 when resetProgress.
     void LeaveSavingState(const std::string& status, bool resetProgress);
