@@ -244,7 +244,6 @@ bool SimpleBrowser::OpenOnUiThread(const std::string& path) {
 
     ReplaceDocument(document);
     document->LoadPictures();
-    if (QAbstractTextDocumentLayout* layout = document->documentLayout()) layout->documentSize();
     if (m_browser->isVisible()) m_browser->viewport()->repaint();
     return true;
 }
