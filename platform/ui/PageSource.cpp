@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cctype>
 
 namespace platform::ui::page {
 namespace {
@@ -24,7 +25,7 @@ QString Decode(QStringConverter::Encoding encoding, QByteArrayView bytes) {
 
 bool IsValidUtf8(QByteArrayView bytes) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(bytes);  // decoding happens on the conversion
     return !decoder.hasError();
 }
 

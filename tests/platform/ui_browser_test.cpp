@@ -354,7 +354,8 @@ TEST(SimpleBrowser, OpenFromAWorkerReturnsWithThePageShown) {
     // Shown or not yet shown: the pictures are in memory when OpenUrl returns.
     for (const bool visible : {true, false}) {
         testsupport::TempDir dir;
-        const std::string folder = dir / "report.docx";
+        // Named like an input file whose name is not UTF-8.
+        const std::string folder = dir / "r\xE9port.docx";
         ASSERT_TRUE(platform::core::MakeDirectory(folder));
         Write(folder + "/picture.png", PngOf(kBlue));
         // A long page: its picture lies far below the first screen.
