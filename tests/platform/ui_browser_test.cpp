@@ -32,6 +32,9 @@
 #include "support/QtWait.h"
 #include "support/TempDir.h"
 
+// Readable failures.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 using platform::ui::SimpleBrowser;
 namespace page = platform::ui::page;
 
@@ -231,6 +234,7 @@ TEST(PageSource, LegacyMarkupGetsItsStandardForm) {
         // Text outside tags stays as it is.
         {"<p>style=\"color:FF0000;font-size:11\" a<b</p>", "<p>style=\"color:FF0000;font-size:11\" a<b</p>"},
         {"<p title=\"a>b\" style=\"font-size:12\">", "<p title=\"a>b\" style=\"font-size:12px\">"},
+        {"<TD NOWRAP STYLE=\"WIDTH:50;Color:C0C0C0\">", "<TD NOWRAP STYLE=\"WIDTH:50px;Color:#C0C0C0\">"},
     };
     for (const Case& c : cases) EXPECT_EQ(page::NormaliseLegacyHtml(QString::fromUtf8(c.html)), QString::fromUtf8(c.expected));
 }
