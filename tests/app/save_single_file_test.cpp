@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "SaveFixture.h"
+#include "app/SaveWorkers.h"
 #include "support/DamagedDocx.h"
 #include "support/PackageCheck.h"
 
@@ -176,4 +177,23 @@ TEST_F(SaveSingleFileTest, FailuresEndWithRepairingProcessAborted) {
         EXPECT_EQ(core::TypeOf(WorkFolder()), core::EntryType::Symlink);
         core::RemoveFile(WorkFolder());
     }
+}
+
+// An output that cannot be written is no success: the page or the package
+// goes to a folder that does not exist.
+TEST_F(SaveSingleFileTest, UnwritableOutputIsAFailure) {
+    const std::string input = WriteInput("a.docx", SimpleDocx("x", false));
+    auto page = OpenPage(FILE_MODE_SINGLE, RECOVERY_STANDARD);
+    page->CheckBox(Page::IDC_SAVE_IMAGES)->setChecked(false);
+    app->m_bProcessRunning = 1;
+    EXPECT_EQ(SaveStandard(page.get(), input, dir / "nowhere/"), 0);
+    EXPECT_EQ(SaveAdvanced(page.get(), input, dir / "nowhere/"), 0);
+    EXPECT_EQ(page->m_pEngine, nullptr);
+    // With the box ticked the images folder cannot be made either.
+    page->CheckBox(Page::IDC_SAVE_IMAGES)->setChecked(true);
+    EXPECT_EQ(SaveStandard(page.get(), input, dir / "nowhere/"), 0);
+    EXPECT_EQ(Status(*page), texts::kSaveAbortedText);
+    EXPECT_EQ(page->m_pEngine, nullptr);
+    EXPECT_FALSE(Exists(dir / "nowhere"));
+    app->m_bProcessRunning = 0;
 }
