@@ -1,9 +1,9 @@
 #include "platform/ui/PageSource.h"
 
 #include <QColor>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cctype>
 
 namespace platform::ui::page {
 namespace {
@@ -24,7 +24,7 @@ QString Decode(QStringConverter::Encoding encoding, QByteArrayView bytes) {
 
 bool IsValidUtf8(QByteArrayView bytes) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(bytes);  // decoding happens on the conversion
     return !decoder.hasError();
 }
 
@@ -95,99 +95,169 @@ QString DecodeAs(Encoding encoding, const QByteArray& name, QByteArrayView bytes
 
 // ---- legacy markup ----
 
-bool IsHexColour(const QString& value) {
-    static const QRegularExpression hex(QStringLiteral("^(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6})$"));
-    return hex.match(value).hasMatch();
+bool IsHexColour(QStringView value) {
+    if (value.size() != 3 && value.size() != 6) return false;
+    return std::all_of(value.begin(), value.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    });
 }
 
-bool IsLengthProperty(const QString& name) {
+// A CSS number without a unit: "11", "-2", "1.5", ".5".
+bool IsUnitlessNumber(QStringView value) {
+    if (!value.isEmpty() && (value[0] == QLatin1Char('+') || value[0] == QLatin1Char('-'))) value = value.mid(1);
+    bool digit = false, point = false;
+    for (QChar c : value) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digit = true;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+bool IsLengthProperty(QStringView name) {
     static const char* const kLengths[] = {"font-size", "width",        "height",        "margin",
                                            "margin-top", "margin-right", "margin-bottom", "margin-left",
                                            "padding",   "padding-top",  "padding-right", "padding-bottom",
                                            "padding-left", "text-indent", "border-width"};
-    return std::any_of(std::begin(kLengths), std::end(kLengths),
-                       [&](const char* p) { return name == QLatin1String(p); });
+    return std::any_of(std::begin(kLengths), std::end(kLengths), [&](const char* p) {
+        return name.compare(QLatin1String(p), Qt::CaseInsensitive) == 0;
+    });
 }
 
-bool IsColourProperty(const QString& name) {
-    return name == QLatin1String("color") || name == QLatin1String("background-color") ||
-           name == QLatin1String("background") || name == QLatin1String("border-color");
+bool IsColourProperty(QStringView name) {
+    for (const char* p : {"color", "background-color", "background", "border-color"})
+        if (name.compare(QLatin1String(p), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
-// Unitless numbers in a length value become pixels.
-QString FixLength(const QString& value) {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)$"));
-    QStringList tokens = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (QString& token : tokens)
-        if (number.match(token).hasMatch()) token += QLatin1String("px");
-    return tokens.join(QLatin1Char(' '));
+// Unitless numbers in a length value become pixels; false when none did.
+bool FixLength(QStringView value, QString& fixed) {
+    bool changed = false;
+    fixed.clear();
+    qsizetype i = 0;
+    while (i < value.size()) {
+        qsizetype end = value.indexOf(QLatin1Char(' '), i);
+        if (end < 0) end = value.size();
+        const QStringView token = value.mid(i, end - i);
+        fixed += token;
+        if (IsUnitlessNumber(token)) {
+            fixed += QLatin1String("px");
+            changed = true;
+        }
+        if (end < value.size()) fixed += QLatin1Char(' ');
+        i = end + 1;
+    }
+    return changed;
 }
 
-// Returns false when the declaration is to be dropped.
-bool FixColour(const QString& property, QString& value) {
+// A colour value put right: "#" before bare hexadecimal digits. False when
+// the declaration is to be dropped because its value is no colour.
+bool FixColour(QStringView property, QStringView value, QString& fixed) {
+    fixed = value.toString();
     if (value.contains(QLatin1Char(' ')) || value.contains(QLatin1Char('('))) return true;  // not one plain value
     if (IsHexColour(value)) {
-        value.prepend(QLatin1Char('#'));
+        fixed.prepend(QLatin1Char('#'));
         return true;
     }
-    if (property == QLatin1String("background") && !value.isEmpty() && !QColor::isValidColorName(value))
-        return true;  // "background:none" and the like are no colour
-    const QString lower = value.toLower();
-    return QColor::isValidColorName(value) || lower == QLatin1String("inherit") ||
-           lower == QLatin1String("currentcolor");
+    if (property.compare(QLatin1String("background"), Qt::CaseInsensitive) == 0)
+        return true;  // "background:none" and the like are no colour, but valid
+    return QColor::isValidColorName(value) || value.compare(QLatin1String("inherit"), Qt::CaseInsensitive) == 0 ||
+           value.compare(QLatin1String("currentcolor"), Qt::CaseInsensitive) == 0;
 }
 
-QString FixDeclarations(const QString& css) {
-    QStringList declarations = css.split(QLatin1Char(';'));
-    QStringList kept;
-    for (const QString& declaration : declarations) {
-        const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
-        if (colon < 0) {
-            kept << declaration;
-            continue;
-        }
-        const QString name = declaration.left(colon).trimmed().toLower();
-        QString value = declaration.mid(colon + 1).trimmed();
-        if (IsLengthProperty(name)) {
-            const QString fixed = FixLength(value);
-            kept << (fixed == value ? declaration : declaration.left(colon + 1) + fixed);
-        } else if (IsColourProperty(name)) {
-            const QString original = value;
-            if (!FixColour(name, value)) continue;
-            kept << (value == original ? declaration : declaration.left(colon + 1) + value);
-        } else {
-            kept << declaration;
-        }
-    }
-    return kept.join(QLatin1Char(';'));
-}
-
-QString FixTag(const QString& tag) {
-    if (!tag.contains(QLatin1String("style"), Qt::CaseInsensitive) &&
-        !tag.contains(QLatin1String("color"), Qt::CaseInsensitive))
-        return tag;
-    static const QRegularExpression attribute(
-        QStringLiteral("(\\s)(style|color|bgcolor)(\\s*=\\s*)(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
-        QRegularExpression::CaseInsensitiveOption);
+// The declarations of a style attribute with lengths and colours put right;
+// the text is kept as written where nothing changes.
+QString FixDeclarations(QStringView css) {
     QString out;
-    qsizetype copied = 0;
-    auto it = attribute.globalMatch(tag);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const int group = m.hasCaptured(4) ? 4 : m.hasCaptured(5) ? 5 : 6;
-        QString value = m.captured(group);
-        if (m.captured(2).compare(QLatin1String("style"), Qt::CaseInsensitive) == 0)
-            value = FixDeclarations(value);
-        else if (IsHexColour(value))
-            value.prepend(QLatin1Char('#'));
-        if (value == m.captured(group)) continue;
-        out += QStringView(tag).mid(copied, m.capturedStart(group) - copied);
-        out += value;
-        copied = m.capturedEnd(group);
+    QString fixed;
+    qsizetype i = 0;
+    bool first = true;
+    while (i <= css.size()) {
+        qsizetype end = css.indexOf(QLatin1Char(';'), i);
+        if (end < 0) end = css.size();
+        const QStringView declaration = css.mid(i, end - i);
+        i = end + 1;
+        const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
+        bool keep = true, changed = false;
+        if (colon >= 0) {
+            const QStringView name = declaration.first(colon).trimmed();
+            const QStringView value = declaration.mid(colon + 1).trimmed();
+            if (IsLengthProperty(name)) {
+                changed = FixLength(value, fixed);
+            } else if (IsColourProperty(name)) {
+                keep = FixColour(name, value, fixed);
+                changed = fixed != value;
+            }
+        }
+        if (!keep) continue;
+        if (!first) out += QLatin1Char(';');
+        first = false;
+        if (changed) {
+            out += declaration.first(colon + 1);
+            out += fixed;
+        } else {
+            out += declaration;
+        }
     }
-    if (copied == 0) return tag;
-    out += QStringView(tag).mid(copied);
     return out;
+}
+
+bool IsNameChar(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('_') ||
+           c == QLatin1Char(':');
+}
+
+// Appends the tag (from "<" to ">") to out with its style, color and
+// bgcolor attribute values put right.
+void AppendFixedTag(QStringView tag, QString& out) {
+    const qsizetype n = tag.size();
+    qsizetype i = 1, copied = 0;
+    while (i < n && IsNameChar(tag[i])) ++i;  // the element's name
+    while (i < n) {
+        while (i < n && !IsNameChar(tag[i])) ++i;
+        const qsizetype nameStart = i;
+        while (i < n && IsNameChar(tag[i])) ++i;
+        const QStringView name = tag.mid(nameStart, i - nameStart);
+        qsizetype j = i;
+        while (j < n && tag[j].isSpace()) ++j;
+        if (j >= n || tag[j] != QLatin1Char('=')) continue;  // an attribute without a value
+        ++j;
+        while (j < n && tag[j].isSpace()) ++j;
+        qsizetype valueStart = j, valueEnd;
+        if (j < n && (tag[j] == QLatin1Char('"') || tag[j] == QLatin1Char('\''))) {
+            const QChar quote = tag[j];
+            valueStart = j + 1;
+            valueEnd = valueStart;
+            while (valueEnd < n && tag[valueEnd] != quote) ++valueEnd;
+            i = valueEnd + 1;
+        } else {
+            valueEnd = valueStart;
+            while (valueEnd < n && !tag[valueEnd].isSpace() && tag[valueEnd] != QLatin1Char('>')) ++valueEnd;
+            i = valueEnd;
+        }
+        const bool style = name.compare(QLatin1String("style"), Qt::CaseInsensitive) == 0;
+        if (!style && name.compare(QLatin1String("color"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("bgcolor"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringView value = tag.mid(valueStart, valueEnd - valueStart);
+        QString fixed;
+        if (style)
+            fixed = FixDeclarations(value);
+        else if (IsHexColour(value))
+            fixed = QLatin1Char('#') + value.toString();
+        else
+            continue;
+        if (fixed == value) continue;
+        out += tag.mid(copied, valueStart - copied);
+        out += fixed;
+        copied = valueEnd;
+    }
+    out += tag.mid(copied);
 }
 
 // ---- MIME ----
@@ -377,7 +447,7 @@ QString NormaliseLegacyHtml(const QString& html) {
             }
         }
         const qsizetype end = j < n ? j + 1 : n;
-        out += FixTag(html.mid(lt, end - lt));
+        AppendFixedTag(QStringView(html).mid(lt, end - lt), out);
         i = end;
     }
     return out;

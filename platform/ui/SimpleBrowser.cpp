@@ -41,7 +41,7 @@ public:
         setDefaultFont(font);
     }
 
-    void ServeFolder(const QString& folder) { m_folder = folder; }
+    void ServeFolder(const std::string& folder) { m_folder = core::WithoutTrailingSlash(folder); }
     void ServeParts(page::MhtmlDocument parts) {
         m_parts = std::move(parts);
         m_hasParts = true;
@@ -102,7 +102,7 @@ private:
     }
 
     bool FetchFile(const QUrl& name, QByteArray& data) const {
-        if (m_folder.isEmpty()) return false;
+        if (m_folder.empty()) return false;
         const QString scheme = name.scheme().toLower();
         QString path;
         if (scheme == QLatin1String("file"))
@@ -112,10 +112,16 @@ private:
         else
             return false;  // http, https, ftp, data, qrc, ...: never
         if (path.isEmpty()) return false;
-        if (QDir::isRelativePath(path)) path = m_folder + QLatin1Char('/') + path;
-        path = QDir::cleanPath(path);
-        if (!path.startsWith(m_folder + QLatin1Char('/'))) return false;
-        const std::string file = path.toStdString();
+        // The folder stays in its own bytes; only the page's name is text.
+        std::string file;
+        if (QDir::isRelativePath(path)) {
+            path = QDir::cleanPath(path);
+            if (path == QLatin1String("..") || path.startsWith(QLatin1String("../"))) return false;
+            file = m_folder + "/" + path.toStdString();
+        } else {
+            file = QDir::cleanPath(path).toStdString();
+            if (file.compare(0, m_folder.size() + 1, m_folder + "/") != 0) return false;
+        }
         std::string bytes;
         if (!core::IsRegularFile(file) || !core::ReadWholeFile(file, bytes)) return false;
         data = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -151,7 +157,7 @@ private:
         return movie->currentPixmap();
     }
 
-    QString m_folder;  // empty: no file is served
+    std::string m_folder;  // absolute, without a trailing "/"; empty: no file is served
     bool m_hasParts = false;
     page::MhtmlDocument m_parts;
 };
@@ -215,13 +221,15 @@ void SimpleBrowser::ClearPage() {
 
 bool SimpleBrowser::OpenOnUiThread(const std::string& path) {
     if (!m_browser) return false;
-    QString address = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    // A plain path keeps its bytes; a file: URL is decoded.
+    std::string file = path;
+    const QString address = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
     if (address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-        address = QUrl(address).toLocalFile();
+        file = QUrl(address).toLocalFile().toStdString();
     else if (HasScheme(address))
         return false;  // only local files are shown
-    if (address.isEmpty()) return false;
-    const std::string file = core::MakeAbsolute(address.toStdString());
+    if (file.empty()) return false;
+    file = core::MakeAbsolute(file);
     std::string bytes;
     if (!core::IsRegularFile(file) || !core::ReadWholeFile(file, bytes)) return false;
     const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -238,13 +246,12 @@ bool SimpleBrowser::OpenOnUiThread(const std::string& path) {
         document->ServeParts(std::move(parts));
     } else {
         html = page::DecodeHtml(data);
-        document->ServeFolder(QDir::cleanPath(QString::fromStdString(core::ParentOf(file))));
+        document->ServeFolder(core::ParentOf(file));
     }
     document->setHtml(page::NormaliseLegacyHtml(html));
 
     ReplaceDocument(document);
     document->LoadPictures();
-    if (QAbstractTextDocumentLayout* layout = document->documentLayout()) layout->documentSize();
     if (m_browser->isVisible()) m_browser->viewport()->repaint();
     return true;
 }

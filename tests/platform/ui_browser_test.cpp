@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -30,6 +31,9 @@
 #include "support/GifBuilder.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
+
+// Readable failures.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 using platform::ui::SimpleBrowser;
 namespace page = platform::ui::page;
@@ -230,6 +234,7 @@ TEST(PageSource, LegacyMarkupGetsItsStandardForm) {
         // Text outside tags stays as it is.
         {"<p>style=\"color:FF0000;font-size:11\" a<b</p>", "<p>style=\"color:FF0000;font-size:11\" a<b</p>"},
         {"<p title=\"a>b\" style=\"font-size:12\">", "<p title=\"a>b\" style=\"font-size:12px\">"},
+        {"<TD NOWRAP STYLE=\"WIDTH:50;Color:C0C0C0\">", "<TD NOWRAP STYLE=\"WIDTH:50px;Color:#C0C0C0\">"},
     };
     for (const Case& c : cases) EXPECT_EQ(page::NormaliseLegacyHtml(QString::fromUtf8(c.html)), QString::fromUtf8(c.expected));
 }
@@ -350,28 +355,37 @@ TEST(SimpleBrowser, LoadsNothingRemoteAndNothingOutsideThePageFolder) {
 }
 
 TEST(SimpleBrowser, OpenFromAWorkerReturnsWithThePageShown) {
-    testsupport::TempDir dir;
-    const std::string folder = dir / "report.docx";
-    ASSERT_TRUE(platform::core::MakeDirectory(folder));
-    Write(folder + "/picture.png", PngOf(kBlue));
-    Write(folder + "/output.html",
-          "<Html><head><meta charset=\"utf-8\"></head><body><p style=\"font-size:14;\">Recovered paragraph</p>"
-          "<img src=\"picture.png\"></body> </html>");
-    Pane pane;
-    std::atomic<bool> done{false}, shown{false};
-    std::thread worker([&] {
-        shown = pane.browser.OpenUrl(folder + "/output.html");
-        // As the preview worker does: the folder goes right away.
-        platform::core::RemoveTree(folder);
-        done = true;
-    });
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return done.load(); }));
-    worker.join();
-    EXPECT_TRUE(shown);
-    EXPECT_FALSE(platform::core::PathExists(folder));
-    testsupport::WaitUntil([] { return false; }, 100);
-    EXPECT_TRUE(pane.Text().contains("Recovered paragraph"));
-    EXPECT_EQ(CountPixels(pane.Shot(), kBlue), 30 * 30);
+    // Shown or not yet shown: the pictures are in memory when OpenUrl returns.
+    for (const bool visible : {true, false}) {
+        testsupport::TempDir dir;
+        // Named like an input file whose name is not UTF-8.
+        const std::string folder = dir / "r\xE9port.docx";
+        ASSERT_TRUE(platform::core::MakeDirectory(folder));
+        Write(folder + "/picture.png", PngOf(kBlue));
+        // A long page: its picture lies far below the first screen.
+        std::string html = "<Html><head><meta charset=\"utf-8\"></head><body><p style=\"font-size:14;\">Recovered paragraph</p>";
+        for (int i = 0; i < 3000; ++i) html += "<p>line " + std::to_string(i) + "</p>";
+        Write(folder + "/output.html", html + "<img src=\"picture.png\"></body> </html>");
+        Pane pane;
+        pane.window.setVisible(visible);
+        std::atomic<bool> done{false}, shown{false};
+        std::thread worker([&] {
+            shown = pane.browser.OpenUrl(folder + "/output.html");
+            // As the preview worker does: the folder goes right away.
+            platform::core::RemoveTree(folder);
+            done = true;
+        });
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return done.load(); }));
+        worker.join();
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(platform::core::PathExists(folder));
+        pane.window.show();
+        testsupport::WaitUntil([] { return false; }, 100);
+        EXPECT_TRUE(pane.Text().contains("Recovered paragraph"));
+        QScrollBar* bar = pane.browser.Browser()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        EXPECT_EQ(CountPixels(pane.Shot(), kBlue), 30 * 30) << visible;
+    }
 }
 
 TEST(SimpleBrowser, ClearPageAndAPaneWithoutBrowserDoNothingHarmful) {
