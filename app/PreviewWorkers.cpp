@@ -184,7 +184,7 @@ int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
     const PreviewFolders folders = MakePreviewFolders(theApp, workFolder, selectedFile);
 
     page.Show(Page::IDC_PROGRESS, true);
-    page.SetStatus(app::kAnalyzingStatus);
+    page.SetStatus(app::kAnalyzingFileStatus);
     if (UnzipInputAndTemplate(selectedFile, templatePackage, folders.package, folders.templ, page.Hwnd()) == 0)
         return StandardAbort(theApp, page, true);  // the pane shows the message page from the work folder
     if (!core::IsDirectory(folders.package)) return StandardAbort(theApp, page, false);
@@ -207,19 +207,19 @@ int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
     }
 
     CDocxParser& engine = page.NewEngine();
-    page.SetStatus(app::kStep1Status);
+    page.SetStatus(app::kScanningStatus);
     if (engine.OpenDocumentXml(folders.package + app::kDocumentPartName) != 1)
         return StandardAbort(theApp, page, false);
-    page.SetStatus(app::kStep2Status);
+    page.SetStatus(app::kAnalyzingStatus);
     if (engine.ScanTags() == 1) {
-        page.SetStatus(app::kStep3Status);
+        page.SetStatus(app::kPreparingStatus);
         engine.PruneTableTags();
-        page.SetStatus(app::kStep4Status);
+        page.SetStatus(app::kExtractingStatus);
         engine.ExtractRuns();
     }
-    page.SetStatus(app::kStep5Status);
+    page.SetStatus(app::kWritingStatus);
     const std::string rendering = folders.package + app::kRenderingFileName;
-    page.SetStatus(app::kStep6Status);
+    page.SetStatus(app::kVerifyingStatus);
     if (WriteHtmlPreview(engine, rendering) != 1) return StandardAbort(theApp, page, false);
     page.OpenInPane(rendering);
 
@@ -247,7 +247,7 @@ int AdvancedPreview(CVeskaroApp& theApp, PageCalls& page) {
     const PreviewFolders folders = MakePreviewFolders(theApp, workFolder, selectedFile);
 
     page.Show(Page::IDC_PROGRESS, true);
-    page.SetStatus(app::kAnalyzingStatus);
+    page.SetStatus(app::kAnalyzingFileStatus);
     // This mode goes on with whatever the extraction salvaged.
     UnzipInputAndTemplate(selectedFile, templatePackage, folders.package, folders.templ, page.Hwnd());
     page.AppendLog(app::kLogRecoveringImages);
@@ -280,21 +280,21 @@ int AdvancedPreview(CVeskaroApp& theApp, PageCalls& page) {
     }
 
     CDocxParser& engine = page.NewEngine();
-    page.SetStatus(app::kStep1Status);
+    page.SetStatus(app::kScanningStatus);
     if (engine.OpenDocumentXml(folders.package + app::kDocumentPartName) != 1) return AdvancedAbort(theApp, page);
-    page.SetStatus(app::kStep2Status);
+    page.SetStatus(app::kAnalyzingStatus);
     engine.ScanTags();
-    page.SetStatus(app::kStep3Status);
+    page.SetStatus(app::kPreparingStatus);
     engine.PruneTableTags();
-    page.SetStatus(app::kStep4Status);
+    page.SetStatus(app::kExtractingStatus);
     RebuildDocxFolder(engine, folders.package, folders.templ);
     if (engine.IsOpen()) engine.Close();
 
     const std::string trialFolder = core::WithTrailingSlash(workFolder + app::kTrialFolderName);
     core::MakeDirectory(trialFolder);
     const std::string trialPackage = trialFolder + app::kTrialPackageName;
-    page.SetStatus(app::kStep5Status);
-    page.SetStatus(app::kStep6Status);
+    page.SetStatus(app::kWritingStatus);
+    page.SetStatus(app::kVerifyingStatus);
     const int packed = PackFolder(trialPackage, folders.templ);
     page.DeleteEngine();
     if (packed == 0) return AdvancedAbort(theApp, page);
