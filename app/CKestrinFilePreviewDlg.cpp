@@ -104,17 +104,11 @@ void CKestrinFilePreviewDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 core::LRESULT CKestrinFilePreviewDlg::OnProgressRange(core::WPARAM low, core::LPARAM high) {
-    if (ui::ProgressCtrl* bar = Progress(IDC_PROGRESS)) {
-        bar->SetRange32(static_cast<int>(low), static_cast<int>(high));
-        bar->SetPos(0);  // clamped into the new range
-    }
-    return 1;
+    return ShowProgressRange(IDC_PROGRESS, low, high);
 }
 
 core::LRESULT CKestrinFilePreviewDlg::OnProgressPos(core::WPARAM position, core::LPARAM) {
-    if (position != 0)
-        if (ui::ProgressCtrl* bar = Progress(IDC_PROGRESS)) bar->SetPos(static_cast<int>(position));
-    return 1;
+    return ShowProgressPos(IDC_PROGRESS, position);
 }
 
 std::string CKestrinFilePreviewDlg::AddThumbnail(const QImage& thumbnail) {

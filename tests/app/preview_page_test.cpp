@@ -55,6 +55,7 @@ TEST_F(PreviewPageTest, ProgressHandlersClampAndANewRangeStartsAtZero) {
         {core::WM_PROGRESS_POS, 5000, 0, 1000, 1000},  // clamped
         {core::WM_PROGRESS_RANGE, 0, 100, 0, 100},  {core::WM_PROGRESS_POS, 60, 0, 60, 100},
         {core::WM_PROGRESS_RANGE, 0, 100, 0, 100},  // the same range again still resets
+        {core::WM_PROGRESS_RANGE, 10, 20, 10, 20},  // 0 lies below the range: its low end
     };
     for (const Step& step : steps) {
         EXPECT_EQ(core::SendMessage(page, step.msg, step.wParam, step.lParam), 1);
