@@ -4,9 +4,11 @@
 // deflated word/document.xml, stored media and deflated media), then times
 // Zip::ExtractAll on it against a baseline measured in the same run: plain
 // zlib raw inflation of the same entries from memory into a discarding sink
-// (stored entries copied into the sink). Prints the ratio (target <= 1.3)
-// and the extraction's peak memory (target < 64 MiB whatever the size),
-// taken from a child process that runs only the extraction.
+// (stored entries copied into the sink). The baseline runs with output blocks
+// of 16, 64 and 256 KiB; the 64 KiB one is the reference for the target
+// ratio (<= 1.3). The extraction runs in a child process of its own, whose
+// peak memory (ru_maxrss) is reported (target < 64 MiB whatever the size).
+// Best of the runs counts.
 //
 //   zip_extract_bench [document-MiB] [runs] [keep]
 //   zip_extract_bench --extract PACKAGE FOLDER   (one timed extraction)
@@ -37,6 +39,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::size_t MiB = 1048576;
+// The baseline's output block that the target ratio refers to.
+constexpr std::size_t REFERENCE_SINK = 65536;
 
 std::string Le(std::uint64_t v, int bytes) {
     std::string out;
@@ -301,9 +305,8 @@ int main(int argc, char** argv) {
                 writer.Entries().size(), output / 1e6);
     std::printf("peak memory of this process before the runs: %.1f MiB\n", OwnPeakKiB() / 1024.0);
 
-    // Baselines: output blocks of 16 KiB (the extractor's own inflate block)
-    // and 256 KiB (for comparison).
-    const std::vector<std::size_t> sinks{16384, 262144};
+    // Baselines with output blocks of 16, 64 and 256 KiB.
+    const std::vector<std::size_t> sinks{16384, 65536, 262144};
     double bestExtract = 1e30;
     std::vector<double> bestBaseline(sinks.size(), 1e30);
     long maxRss = 0;
@@ -315,8 +318,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "run failed\n");
             return 1;
         }
-        std::printf("run %d: extraction %.3f s, baseline %.3f s (16 KiB) / %.3f s (256 KiB), peak memory %.1f MiB\n",
-                    r + 1, seconds, baseline[0], baseline[1], rss / 1024.0);
+        std::printf("run %d: extraction %.3f s, peak memory %.1f MiB; baselines", r + 1, seconds, rss / 1024.0);
+        for (std::size_t i = 0; i < sinks.size(); ++i) std::printf(" %.3f s", baseline[i]);
+        std::printf("\n");
         bestExtract = std::min(bestExtract, seconds);
         for (std::size_t i = 0; i < sinks.size(); ++i) bestBaseline[i] = std::min(bestBaseline[i], baseline[i]);
         maxRss = std::max(maxRss, rss);
@@ -333,10 +337,12 @@ int main(int argc, char** argv) {
     else
         core::RemoveTree(folder);
 
-    std::printf("best of %d: extraction %.3f s (%.0f MB/s of output), baseline %.3f s (16 KiB) / %.3f s (256 KiB)\n",
-                runs, bestExtract, output / 1e6 / bestExtract, bestBaseline[0], bestBaseline[1]);
-    std::printf("ratio extraction/baseline: %.3f (target <= 1.3); against 256 KiB output blocks: %.3f\n",
-                bestExtract / bestBaseline[0], bestExtract / bestBaseline[1]);
+    std::printf("best of %d: extraction %.3f s (%.0f MB/s of output)\n", runs, bestExtract,
+                output / 1e6 / bestExtract);
+    for (std::size_t i = 0; i < sinks.size(); ++i)
+        std::printf("baseline with %3zu KiB output blocks: %.3f s, ratio extraction/baseline %.3f%s\n",
+                    sinks[i] / 1024, bestBaseline[i], bestExtract / bestBaseline[i],
+                    sinks[i] == REFERENCE_SINK ? " (reference; target <= 1.3)" : "");
     std::printf("peak memory of the extraction (ru_maxrss): %.1f MiB (target < 64 MiB)\n", maxRss / 1024.0);
     std::printf("extracted sizes %s\n", sizesOk ? "match" : "DO NOT match");
     return sizesOk ? 0 : 1;

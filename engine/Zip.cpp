@@ -45,7 +45,7 @@ std::uint64_t NextSignature(const unsigned char* buf, std::uint64_t k, std::uint
 // a failing call is dropped without a copy.
 class EntryOutput {
 public:
-    static constexpr std::size_t CAPACITY = 262144;
+    static constexpr std::size_t CAPACITY = 1048576;
 
     explicit EntryOutput(ByteFile& file)
         : m_file(file), m_buffer(new (std::nothrow) unsigned char[CAPACITY]) {}

@@ -39,7 +39,7 @@ public:
     // Piece in which stored entries are copied.
     static constexpr std::size_t COPY_CHUNK_SIZE = 262144;
     // Output space of each inflate call while no call has failed.
-    static constexpr std::size_t WIDE_OUTPUT_SPACE = 65536;
+    static constexpr std::size_t WIDE_OUTPUT_SPACE = 262144;
 
     Zip() = default;
     ~Zip() = default;

@@ -180,9 +180,11 @@ TEST(ZipExtract, EmptyFileAndMissingFile) {
         EXPECT_EQ(got.messages[0].lParam, 1000);
         EXPECT_EQ(run.recorder.Positions(), (std::vector<std::uint64_t>{0, 1000}));
     }
-    for (const char* path : {"missing.docx", ""}) {
-        ZipRun run;
-        auto got = run.RunFile(path[0] ? run.Dir() / path : run.Dest());  // a folder is no archive either
+    ZipRun run;
+    for (const std::string& path : {run.Dir() / "missing.docx", run.Dest()}) {  // a folder is no archive either
+        SCOPED_TRACE(path);
+        run.recorder.messages.clear();
+        auto got = run.RunFile(path);
         EXPECT_EQ(got.result, 0);
         EXPECT_TRUE(got.messages.empty());
         EXPECT_TRUE(got.tree.empty());

@@ -60,6 +60,18 @@ std::string Input(const std::uint8_t* data, std::size_t size) {
     return bytes;
 }
 
+// The extraction makes regular files and real folders only.
+void CheckOnlyFilesAndFolders(const std::string& folder) {
+    std::vector<core::DirEntry> entries;
+    core::ListDirectory(folder, entries);
+    for (const auto& e : entries) {
+        if (e.type == core::EntryType::Directory)
+            CheckOnlyFilesAndFolders(folder + "/" + e.name);
+        else if (e.type != core::EntryType::File)
+            Checker::Fail("made something that is neither a file nor a folder");
+    }
+}
+
 std::map<std::string, std::string> Extract(const std::string& archive, const std::string& dest, bool wide) {
     core::RemoveTree(dest);
     if (!core::MakeDirectory(dest)) Checker::Fail("set-up");
@@ -69,10 +81,8 @@ std::map<std::string, std::string> Extract(const std::string& archive, const std
     zip.UseWideOutput(wide);
     if (zip.ExtractAll(archive, dest + "/") != 1) Checker::Fail("result");
     if (checker.last != 1000) Checker::Fail("last position");
-    const auto tree = testsupport::ReadFileTree(dest);
-    for (const auto& item : tree)
-        if (item.first.back() == '@') Checker::Fail("made something that is neither a file nor a folder");
-    return tree;
+    CheckOnlyFilesAndFolders(dest);
+    return testsupport::ReadFileTree(dest);
 }
 
 }  // namespace
