@@ -184,9 +184,11 @@ int ListCtrl::InsertItem(int index, const std::string& text, int image) {
     if (m_report) {
         auto* item = new QTreeWidgetItem(QStringList{label});
         if (!icon.isNull()) item->setIcon(0, icon);
+        if (m_infoTips) item->setToolTip(0, label);
         m_report->insertTopLevelItem(index, item);
     } else {
         auto* item = new QListWidgetItem(icon, label);
+        if (m_infoTips) item->setToolTip(label);
         m_icons->insertItem(index, item);
     }
     return index;

@@ -95,6 +95,8 @@ public:
     View GetView() const { return m_view; }
     void InsertColumn(int column, const std::string& heading, int width);
     void SetGridLines(bool on);
+    // Items inserted from now on show their full text as a tooltip.
+    void SetInfoTips(bool on) { m_infoTips = on; }
     // Images shown by items (not owned; must outlive the items).
     void SetImageList(const ImageList* images);
     int InsertItem(int index, const std::string& text, int image = -1);
@@ -113,6 +115,7 @@ private:
     QTreeWidget* m_report = nullptr;
     QListWidget* m_icons = nullptr;
     const ImageList* m_images = nullptr;
+    bool m_infoTips = false;
 };
 
 }  // namespace platform::ui
