@@ -79,13 +79,16 @@ struct PendingBox {
 // Finishes the box with no button pressed once nothing refers to it any more
 // (the queued call discarded, or the box deleted unanswered).
 struct FinishWhenReleased {
-    std::shared_ptr<PendingBox> pending;
+    explicit FinishWhenReleased(std::shared_ptr<PendingBox> box) : pending(std::move(box)) {}
     ~FinishWhenReleased() { pending->Finish(MessageBoxAnswer{}); }
+    FinishWhenReleased(const FinishWhenReleased&) = delete;
+    FinishWhenReleased& operator=(const FinishWhenReleased&) = delete;
+    std::shared_ptr<PendingBox> pending;
 };
 
 MessageBoxAnswer RunOwnerlessForWorker(const MessageBoxRequest& request) {
     auto pending = std::make_shared<PendingBox>();
-    auto release = std::make_shared<FinishWhenReleased>(FinishWhenReleased{pending});
+    auto release = std::make_shared<FinishWhenReleased>(pending);
     UiBridge::Instance().Post([request, release] {
         if (DialogSeam* seam = CurrentDialogSeam()) {
             if (auto answer = seam->OnMessageBox(request)) {
