@@ -31,7 +31,10 @@ constexpr const char* kListEmptyText = "Please add file(s) to continue the recov
 
 }  // namespace
 
-CKestrinAddMultipleFilesDlg::CKestrinAddMultipleFilesDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {}
+CKestrinAddMultipleFilesDlg::CKestrinAddMultipleFilesDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {
+    m_redrawTimer.setSingleShot(true);
+    connect(&m_redrawTimer, &QTimer::timeout, this, &CKestrinAddMultipleFilesDlg::RedrawNow);
+}
 
 CKestrinAddMultipleFilesDlg::~CKestrinAddMultipleFilesDlg() {
     // The worker uses the page's members until it ends.
@@ -101,6 +104,22 @@ void CKestrinAddMultipleFilesDlg::UpdateCountLabels() {
     label->setText(count >= 1 ? QString::number(count) : QString());
     GetDlgItem(IDC_COUNT_CAPTION)->setVisible(count >= 1);
     label->setVisible(count >= 1);
+}
+
+void CKestrinAddMultipleFilesDlg::ThrottleRedraw() {
+    if (m_redrawTimer.isActive()) return;  // a redraw is due already
+    if (m_sinceRedraw.isValid() && m_sinceRedraw.elapsed() < kRedrawIntervalMs) {
+        setUpdatesEnabled(false);
+        m_redrawTimer.start(kRedrawIntervalMs - static_cast<int>(m_sinceRedraw.elapsed()));
+    } else {
+        m_sinceRedraw.start();
+    }
+}
+
+void CKestrinAddMultipleFilesDlg::RedrawNow() {
+    m_redrawTimer.stop();
+    if (!updatesEnabled()) setUpdatesEnabled(true);  // redraws the whole page
+    m_sinceRedraw.start();
 }
 
 bool CKestrinAddMultipleFilesDlg::RefuseWhileListWorkerAlive() {

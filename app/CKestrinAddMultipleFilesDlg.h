@@ -5,6 +5,8 @@
 // path added last and Stop; Remove files and Remove All empty it again; Next
 // opens the save page, which reads the list through the application's
 // m_pFileListCtrl.
+#include <QElapsedTimer>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -68,6 +70,13 @@ public:
 
     // Brings the count caption and count label up to date (UI thread).
     void UpdateCountLabels();
+    // While a worker fills the list, the page is redrawn at most every
+    // kRedrawIntervalMs instead of after every insertion: one redraw of the
+    // list costs about a millisecond, which would dominate a list of
+    // thousands. RedrawNow ends a pending delay (UI thread).
+    void ThrottleRedraw();
+    void RedrawNow();
+    static constexpr int kRedrawIntervalMs = 50;
 
     // 1 while a list-filling worker runs; 0 asks it to stop.
     std::atomic<int> m_bListBusy{0};
@@ -96,4 +105,6 @@ private:
     void StartWorker(int (*thread)(CKestrinAddMultipleFilesDlg*));
 
     platform::ui::ImageList m_imageList{16, 16};
+    QTimer m_redrawTimer;
+    QElapsedTimer m_sinceRedraw;
 };

@@ -83,6 +83,7 @@ public:
     void BusyEnd(std::optional<int> lastPosition) {
         m_page->m_bListBusy = 0;
         OnPage([lastPosition](Page& page) {
+            page.RedrawNow();
             page.GetDlgItem(Page::IDC_STOP)->hide();
             if (lastPosition) page.Progress(Page::IDC_PROGRESS)->SetPos(*lastPosition);
             page.GetDlgItem(Page::IDC_PROGRESS)->hide();
@@ -110,6 +111,7 @@ public:
                 list->EnsureVisible(index);
                 page.Progress(Page::IDC_PROGRESS)->SetPos(position);
                 page.Static(Page::IDC_CURRENT_PATH)->setText(QString::fromStdString(path));
+                page.ThrottleRedraw();
             });
             return true;
         }
@@ -199,11 +201,7 @@ int CKestrinAddMultipleFilesDlg::SearchFolderThread(CKestrinAddMultipleFilesDlg*
 
 int CKestrinAddMultipleFilesDlg::IsNotInList(std::string path) {
     return static_cast<int>(CallOnPage([this, &path]() -> core::LRESULT {
-        ui::ListCtrl* list = List(IDC_LIST);
-        int count = list->GetItemCount();
-        for (int i = 0; i < count; ++i)
-            if (core::EqualsNoCase(list->GetItemText(i), path)) return 0;
-        return 1;
+        return List(IDC_LIST)->FindItemNoCase(path) < 0 ? 1 : 0;
     }));
 }
 

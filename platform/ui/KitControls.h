@@ -102,6 +102,9 @@ public:
     int InsertItem(int index, const std::string& text, int image = -1);
     int GetItemCount() const;
     std::string GetItemText(int index) const;
+    // The first item whose text equals text without regard to ASCII letter
+    // case; -1 when there is none.
+    int FindItemNoCase(const std::string& text) const;
     bool DeleteItem(int index);
     void DeleteAllItems();
     // The first selected item after `after` (-1: from the start); -1 when none.

@@ -33,6 +33,7 @@ protected:
         for (int id : {Page::IDC_STOP, Page::IDC_PROGRESS, Page::IDC_WAIT, Page::IDC_CURRENT_PATH})
             EXPECT_FALSE(Shown(page, id)) << id;
         EXPECT_TRUE(Shown(page, Page::IDC_NEXT));
+        EXPECT_TRUE(page->updatesEnabled()) << "no redraw left pending";
     }
 };
 
