@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/WinApp.h"
+#include <QPointer>
 
-namespace platform::ui {
-class ListCtrl;
-}
+#include "platform/ui/KitControls.h"
+#include "platform/ui/WinApp.h"
 
 constexpr int FILE_MODE_SINGLE = 1;
 constexpr int FILE_MODE_MULTIPLE = 2;
@@ -28,7 +27,9 @@ public:
 
     // 1 while a preview or save worker runs; 0 asks it to stop.
     std::atomic<int> m_bProcessRunning{0};
-    platform::ui::ListCtrl* m_pFileListCtrl = nullptr;
+    // The file-list page's list of paths (UI thread only); the guard turns
+    // null when the list is destroyed.
+    QPointer<platform::ui::ListCtrl> m_pFileListCtrl;
     int m_nFileMode = 0;
     int m_nRecoveryMode = 0;
     std::string m_strSelectedFile;

@@ -234,6 +234,25 @@ void SearchGlyph(QPainter& p, const QRectF& b, bool hot) {
     p.drawEllipse(lens);
 }
 
+// A floppy disk: the save page's Save.
+void SaveGlyph(QPainter& p, const QRectF& b, bool hot) {
+    QColor body = hot ? kBlue.lighter(130) : kBlue;
+    QRectF d = b.adjusted(1.5, 1.5, -1.5, -1.5);
+    QPolygonF outline;
+    outline << d.topLeft() << QPointF(d.right() - 3, d.top()) << QPointF(d.right(), d.top() + 3) << d.bottomRight()
+            << d.bottomLeft();
+    p.setPen(QPen(hot ? Qt::white : body.darker(170), 0.9));
+    p.setBrush(body);
+    p.drawPolygon(outline);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xf4, 0xf1, 0xea));
+    p.drawRect(QRectF(d.left() + 3, d.top() + d.height() * 0.55, d.width() - 6, d.height() * 0.45 - 1));
+    p.setBrush(QColor(0xc8, 0xcc, 0xd4));
+    p.drawRect(QRectF(d.left() + 3.5, d.top(), d.width() - 8, d.height() * 0.33));
+    p.setBrush(body.darker(140));
+    p.drawRect(QRectF(d.right() - 7, d.top() + 1, 2, d.height() * 0.33 - 2));
+}
+
 void ButtonImage(int normalId, int hotId, const Glyph& glyph) {
     for (bool hot : {false, true}) {
         int id = hot ? hotId : normalId;
@@ -358,6 +377,8 @@ void DrawAll() {
     ButtonImage(164, 165, [](QPainter& p, const QRectF& b, bool hot) { DocumentWithBadge(p, b, hot, kRed, MinusMark); });
     ButtonImage(162, 163, [](QPainter& p, const QRectF& b, bool hot) { DocumentWithBadge(p, b, hot, kRed, CrossMark); });
     ButtonImage(168, 169, SearchGlyph);
+    // The save page's Save.
+    ButtonImage(166, 167, SaveGlyph);
 
     // Document picture of the file list (16 x 16 on black, which the list masks).
     QImage listDoc = Canvas(16, 16, Qt::black);

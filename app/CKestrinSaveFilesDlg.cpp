@@ -1,0 +1,211 @@
+#include "app/CKestrinSaveFilesDlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/AppTexts.h"
+#include "app/CVeskaroApp.h"
+#include "app/SaveTexts.h"
+#include "engine/CDocxParser.h"
+#include "platform/core/Paths.h"
+#include "platform/ui/KitControls.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiBridge.h"
+
+using namespace platform;
+
+namespace {
+
+const ButtonLook kSaveLook{166, 167, app::save::kSaveTooltip};
+
+std::atomic<int>* RunningFlag() {
+    CVeskaroApp* theApp = GetVeskaroApp();
+    return theApp ? &theApp->m_bProcessRunning : nullptr;
+}
+
+// White space as the kit's trimming knows it.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string Trimmed(const std::string& text) {
+    std::size_t first = 0;
+    while (first < text.size() && IsSpace(text[first])) ++first;
+    std::size_t last = text.size();
+    while (last > first && IsSpace(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+}  // namespace
+
+CKestrinSaveFilesDlg::CKestrinSaveFilesDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {}
+
+CKestrinSaveFilesDlg::~CKestrinSaveFilesDlg() {
+    // The owner waits before it deletes a page; this covers any other path
+    // (the worker touches m_pEngine and the page's controls until it ends).
+    if (Worker().IsAlive()) Worker().WaitForEnd();
+}
+
+bool CKestrinSaveFilesDlg::OnInitDialog() {
+    InitFrame(IDC_HELP,
+              {{IDC_HELP, kHelpLook}, {ui::IDCANCEL, kCloseLook}, {IDC_SAVE, kSaveLook}, {IDC_BACK, kBackLook},
+               {IDC_STOP, kStopLook}, {IDC_HOME, kHomeLook}},
+              IDC_MINIMIZE, IDC_CLOSE_ICON);
+    GetDlgItem(IDC_STOP)->hide();
+    for (int id : {IDC_PROGRESS, IDC_PROGRESS2}) {
+        Progress(id)->hide();
+        Progress(id)->SetPos(0);
+    }
+    for (int id : {IDC_FILE_TEXT, IDC_SPARE, IDC_STATUS}) GetDlgItem(id)->hide();
+    CheckBox(IDC_SAVE_IMAGES)->setChecked(true);
+    DeleteWorkFolder();
+    setWindowTitle(QString::fromUtf8(app::kAppCaption));
+    return true;
+}
+
+void CKestrinSaveFilesDlg::OnCommand(int id) {
+    switch (id) {
+        case IDC_HELP: OnHelpMenu(); break;
+        case IDC_BACK: OnBack(); break;
+        case ui::IDCANCEL:
+        case IDC_CLOSE_ICON: OnCloseApp(); break;
+        case IDC_MINIMIZE: OnMinimize(); break;
+        case IDC_HOME: OnHome(); break;
+        case IDC_SAVE: OnSave(); break;
+        case IDC_STOP: OnStop(); break;
+        case IDC_BROWSE: OnBrowseDestination(); break;
+        default: break;
+    }
+}
+
+core::LRESULT CKestrinSaveFilesDlg::OnWindowMessage(core::UINT msg, core::WPARAM wParam, core::LPARAM lParam) {
+    if (msg == core::WM_PROGRESS_RANGE) return OnProgressRange(wParam, lParam);
+    if (msg == core::WM_PROGRESS_POS) return OnProgressPos(wParam, lParam);
+    return CWizardPage::OnWindowMessage(msg, wParam, lParam);
+}
+
+core::LRESULT CKestrinSaveFilesDlg::OnProgressRange(core::WPARAM low, core::LPARAM high) {
+    if (ui::ProgressCtrl* bar = Progress(IDC_PROGRESS)) {
+        bar->SetPos(0);
+        bar->SetRange32(static_cast<int>(low), static_cast<int>(high));
+    }
+    return 1;
+}
+
+core::LRESULT CKestrinSaveFilesDlg::OnProgressPos(core::WPARAM position, core::LPARAM) {
+    if (position != 0)
+        if (ui::ProgressCtrl* bar = Progress(IDC_PROGRESS)) bar->SetPos(static_cast<int>(position));
+    return 1;
+}
+
+void CKestrinSaveFilesDlg::OnCloseApp() { CWizardPage::OnCloseApp(RunningFlag(), true); }
+void CKestrinSaveFilesDlg::OnBack() { CWizardPage::OnBack(RunningFlag()); }
+// The start page is three owners up (through the preview or file-list page
+// and the recovery-mode page).
+void CKestrinSaveFilesDlg::OnHome() { CWizardPage::OnHome(RunningFlag(), 3); }
+void CKestrinSaveFilesDlg::OnStop() {
+    if (std::atomic<int>* flag = RunningFlag()) CWizardPage::OnStop(*flag);
+}
+
+void CKestrinSaveFilesDlg::OnSave() {
+    CVeskaroApp* theApp = GetVeskaroApp();
+    if (!theApp) return;
+    // One save at a time: also a worker that a Stop asked to end is still
+    // finishing its file on this page.
+    if (Worker().IsAlive()) {
+        ui::KitMessageBox(GetSafeHwnd(), app::kBusyText, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
+        return;
+    }
+    const std::string destination = Edit(IDC_DESTINATION)->text().toStdString();
+    if (!core::IsDirectoryFollowing(destination)) {
+        ui::KitMessageBox(GetSafeHwnd(), app::save::kInvalidDestinationText, app::kAppCaption,
+                          ui::MB_OK | ui::MB_ICONINFORMATION);
+        return;
+    }
+    // Busy from here on, so that Back, Home, Close and Browse refuse before
+    // the worker has switched the page to its saving state.
+    theApp->m_bProcessRunning = 1;
+    const bool single = theApp->m_nFileMode == FILE_MODE_SINGLE;
+    const bool started = Worker().Start([this, single] {
+        if (single)
+            SaveSingleFileThread(this);
+        else
+            SaveMultipleFilesThread(this);
+    });
+    if (!started) theApp->m_bProcessRunning = 0;
+}
+
+void CKestrinSaveFilesDlg::OnBrowseDestination() {
+    if (RefuseWhileBusy(RunningFlag())) return;
+    ui::FileDialogRequest request;
+    request.owner = GetSafeHwnd();
+    request.title = app::save::kBrowseTitle;
+    request.folder = true;
+    const std::vector<std::string> chosen = ui::KitFileDialog(request);
+    if (chosen.empty()) return;
+    const std::string path = Trimmed(chosen.front());
+    if (core::IsDirectoryFollowing(path)) Edit(IDC_DESTINATION)->setText(QString::fromStdString(path));
+}
+
+// ---- worker side: every call below runs on the UI thread and waits ----
+
+CKestrinSaveFilesDlg::SaveInputs CKestrinSaveFilesDlg::ReadSaveInputs(bool withList) {
+    SaveInputs inputs;
+    ui::UiBridge::Instance().RunOnUiThread([&] {
+        inputs.destination = Edit(IDC_DESTINATION)->text().toStdString();
+        inputs.saveImages = CheckBox(IDC_SAVE_IMAGES)->isChecked();
+        if (CVeskaroApp* theApp = GetVeskaroApp()) {
+            inputs.recoveryMode = theApp->m_nRecoveryMode;
+            inputs.selectedFile = theApp->m_strSelectedFile;
+            // The list belongs to the file-list page; the guard is null once
+            // that page's list is gone.
+            if (withList)
+                if (ui::ListCtrl* list = theApp->m_pFileListCtrl) {
+                    const int count = list->GetItemCount();
+                    for (int i = 0; i < count; ++i) inputs.listPaths.push_back(list->GetItemText(i));
+                }
+        }
+    });
+    return inputs;
+}
+
+void CKestrinSaveFilesDlg::EnterSavingState(const std::string* fileText) {
+    ui::UiBridge::Instance().RunOnUiThread([&] {
+        Edit(IDC_DESTINATION)->setEnabled(false);
+        CheckBox(IDC_SAVE_IMAGES)->setEnabled(false);
+        GetDlgItem(IDC_SAVE)->hide();
+        GetDlgItem(IDC_STOP)->show();
+        GetDlgItem(IDC_FILE_TEXT)->show();
+        GetDlgItem(IDC_STATUS)->show();
+        if (fileText) Static(IDC_FILE_TEXT)->setText(QString::fromStdString(*fileText));
+        GetDlgItem(IDC_PROGRESS)->show();
+    });
+}
+
+bool CKestrinSaveFilesDlg::IsSaveImagesTicked() {
+    bool ticked = false;
+    ui::UiBridge::Instance().RunOnUiThread([&] { ticked = CheckBox(IDC_SAVE_IMAGES)->isChecked(); });
+    return ticked;
+}
+
+void CKestrinSaveFilesDlg::SetStatusText(const std::string& text) {
+    ui::UiBridge::Instance().RunOnUiThread([&] { Static(IDC_STATUS)->setText(QString::fromStdString(text)); });
+}
+
+void CKestrinSaveFilesDlg::SetFileText(const std::string& text) {
+    ui::UiBridge::Instance().RunOnUiThread([&] { Static(IDC_FILE_TEXT)->setText(QString::fromStdString(text)); });
+}
+
+void CKestrinSaveFilesDlg::LeaveSavingState(const std::string& status, bool resetProgress) {
+    ui::UiBridge::Instance().RunOnUiThread([&] {
+        Static(IDC_STATUS)->setText(QString::fromStdString(status));
+        // Shown also when the save failed before the saving state began.
+        GetDlgItem(IDC_STATUS)->show();
+        GetDlgItem(IDC_STOP)->hide();
+        GetDlgItem(IDC_SAVE)->show();
+        if (resetProgress) Progress(IDC_PROGRESS)->SetPos(0);
+        GetDlgItem(IDC_PROGRESS)->hide();
+        Edit(IDC_DESTINATION)->setEnabled(true);
+        CheckBox(IDC_SAVE_IMAGES)->setEnabled(true);
+        GetDlgItem(IDC_FILE_TEXT)->hide();
+    });
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The save page: the destination folder, "Save recovered images", Save and
+// Stop, and the progress of the running save. Save starts one worker (one
+// file or every file of the list) that makes an output folder per input
+// below the destination and reports through the page.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CWizardPage.h"
+#include "platform/core/Messages.h"
+
+class CDocxParser;
+
+class CKestrinSaveFilesDlg : public CWizardPage {
+    Q_OBJECT
+public:
+    enum { IDD = 129 };
+    // Control ids.
+    enum : int {
+        IDC_SAVE = 1000,
+        IDC_BROWSE = 1001,
+        IDC_DESTINATION = 1003,
+        IDC_HELP = 1004,
+        IDC_MINIMIZE = 1005,
+        IDC_CLOSE_ICON = 1007,
+        IDC_BACK = 1010,
+        IDC_SAVE_IMAGES = 1011,
+        IDC_PROGRESS2 = 1012,
+        IDC_FILE_TEXT = 1013,
+        IDC_SPARE = 1014,
+        IDC_PROGRESS = 1027,
+        IDC_HOME = 1031,
+        IDC_STATUS = 1032,
+        IDC_STOP = 1033,
+    };
+
+    explicit CKestrinSaveFilesDlg(CWizardPage* parent);
+    // Waits for a worker that is still running (it uses the page).
+    ~CKestrinSaveFilesDlg() override;
+
+    void OnCloseApp();
+    void OnBack();
+    void OnHome();
+    void OnStop();
+    void OnSave();
+    void OnBrowseDestination();
+    // Engine progress: a new range (the position first goes to 0) and a new
+    // position (0 is ignored). Both return 1.
+    platform::core::LRESULT OnProgressRange(platform::core::WPARAM low, platform::core::LPARAM high);
+    platform::core::LRESULT OnProgressPos(platform::core::WPARAM position, platform::core::LPARAM unused);
+
+    // The save workers. Each runs on its own thread, changes the page only
+    // through synchronous calls on the UI thread and clears the running
+    // flag before its closing notice. The single-file save returns 1 after
+    // a successful save, else 0; the multiple-files save returns 1.
+    static int SaveSingleFileThread(CKestrinSaveFilesDlg* page);
+    static int SaveMultipleFilesThread(CKestrinSaveFilesDlg* page);
+
+    // What a save works from, read on the UI thread in one call.
+    struct SaveInputs {
+        std::string destination;  // the edit's text, untrimmed
+        bool saveImages = false;
+        int recoveryMode = 0;
+        std::string selectedFile;            // the single-file save's input
+        std::vector<std::string> listPaths;  // the multiple-files save's inputs
+    };
+    // Worker side: each call runs on the UI thread and waits.
+    SaveInputs ReadSaveInputs(bool withList);
+    // Edit and check box disabled, Save hidden, Stop, per-file text, status
+    // text and progress bar shown; the per-file text set when given.
+    void EnterSavingState(const std::string* fileText);
+    bool IsSaveImagesTicked();
+    void SetStatusText(const std::string& text);
+    void SetFileText(const std::string& text);
+    // The end of a save: the status text set and shown, Save shown, Stop, progress bar
+    // and per-file text hidden, edit and check box enabled; the bar also goes
+    // back to 0 when resetProgress.
+    void LeaveSavingState(const std::string& status, bool resetProgress);
+
+    // The engine of the per-file save that runs (made and deleted by it;
+    // null otherwise). Used by the worker's thread only.
+    std::unique_ptr<CDocxParser> m_pEngine;
+
+protected:
+    bool OnInitDialog() override;
+    void OnCommand(int id) override;
+    platform::core::LRESULT OnWindowMessage(platform::core::UINT msg, platform::core::WPARAM wParam,
+                                            platform::core::LPARAM lParam) override;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// Texts of the save page and its workers (a namespace of their own, so
+// that they never clash with the preview workers' names).
+namespace app::save {
+
+inline constexpr const char* kInvalidDestinationText = "Please select valid destination folder path to save files.";
+inline constexpr const char* kBrowseTitle = "Select path to save repaired file(s)";
+inline constexpr const char* kSaveTooltip = "Click save button to save the repaired file.";
+
+inline constexpr const char* kSavingImagesStatus = "Saving images....";
+inline constexpr const char* kScanningStatus = "Scanning....(1/6)";
+inline constexpr const char* kAnalyzingStatus = "Analyzing....(2/6)";
+inline constexpr const char* kPreparingStatus = "Preparing....(3/6)";
+inline constexpr const char* kExtractingStatus = "Extracting....(4/6)";
+inline constexpr const char* kWritingStatus = "Writing data ....(5/6)";
+inline constexpr const char* kVerifyingStatus = "Verifying data ....(6/6)";
+inline constexpr const char* kCreatingOutputStatus = "Creating output file..";
+inline constexpr const char* kSaveAbortedText = "Repairing process aborted.";
+inline constexpr const char* kSaveCompletedStatus = "Repairing process completed successfully...";
+inline constexpr const char* kSingleSaveDoneText = "Recovery for selected file(s) has been completed successfully.";
+inline constexpr const char* kMultipleSaveDoneText =
+    "Recovery for selected Docx file(s) has been completed successfully.";
+// Added to the multiple-files notice, followed by one path a line, when
+// some files could not be recovered.
+inline constexpr const char* kNotRecoveredHeading = "These file(s) could not be recovered:";
+
+// "Please wait while " + path + " is processing...."
+inline constexpr const char* kFileTextPrefix = "Please wait while ";
+inline constexpr const char* kFileTextSuffix = " is processing....";
+
+// Names in an output folder.
+inline constexpr char kRenderingFileName[] = "output.html";
+inline constexpr char kImagesFolderName[] = "Images";
+inline constexpr char kTemplateFolderName[] = "Sample docx";
+inline constexpr char kDocumentPartName[] = "word/document.xml";
+
+}  // namespace app::save

@@ -1,0 +1,208 @@
+// The save workers: one file or every file of the list, each input saved
+// into a new output folder below the destination.
+#include "app/SaveWorkers.h"
+
+#include "app/AppTexts.h"
+#include "app/CKestrinSaveFilesDlg.h"
+#include "app/CVeskaroApp.h"
+#include "app/OutputFolderName.h"
+#include "app/SaveTexts.h"
+#include "app/UnzipInputAndTemplate.h"
+#include "engine/CDocxParser.h"
+#include "engine/FolderPacking.h"
+#include "engine/HtmlPreviewWriter.h"
+#include "engine/PackageRebuild.h"
+#include "platform/core/Paths.h"
+#include "platform/ui/MessageBox.h"
+
+using namespace platform;
+namespace texts = app::save;
+
+namespace {
+
+// The work-folder paths of one per-file save.
+struct PreparedFile {
+    std::string name;            // the input's file name
+    std::string packageFolder;   // the damaged package extracted, ending in "/"
+    std::string templateFolder;  // the template package extracted, ending in "/"
+};
+
+// The preparation that both per-file saves share: extraction of the input
+// and the template package, the image copy when the box is ticked, and the
+// engine with the document part open (in page->m_pEngine). 1 when the
+// engine is open; 0 when the file cannot be recovered (the work folder is
+// refused, the package folder is missing after the extraction, the image
+// folder cannot be made or the document part cannot be opened), with no
+// engine left.
+int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, const std::string& outputFolder,
+                    PreparedFile& file) {
+    CVeskaroApp* theApp = GetVeskaroApp();
+    if (!theApp) return 0;
+    const std::string workFolder = theApp->GetTempWorkFolder();
+    if (workFolder.empty()) return 0;
+    file.name = theApp->FileNameOfPath(inputPath);
+    file.packageFolder = core::WithTrailingSlash(workFolder + file.name);
+    core::MakeDirectory(file.packageFolder);
+    file.templateFolder = workFolder + texts::kTemplateFolderName + "/";
+    core::MakeDirectory(file.templateFolder);
+    std::string templatePath;
+    theApp->WriteTemplateDocx(templatePath);
+    UnzipInputAndTemplate(inputPath, templatePath, file.packageFolder, file.templateFolder, page->GetSafeHwnd());
+    if (!core::IsDirectory(file.packageFolder)) return 0;
+
+    if (page->IsSaveImagesTicked()) {
+        page->SetStatusText(texts::kSavingImagesStatus);
+        const std::string imageFolder = outputFolder + texts::kImagesFolderName;
+        if (!core::MakeDirectory(imageFolder)) return 0;
+        theApp->m_strImageFolder = imageFolder;
+        theApp->CopyImageFiles(core::WithoutTrailingSlash(file.packageFolder));
+    }
+
+    page->m_pEngine.reset();
+    page->m_pEngine = std::make_unique<CDocxParser>();
+    page->m_pEngine->m_hNotifyWnd = page->GetSafeHwnd();
+    if (page->m_pEngine->OpenDocumentXml(file.packageFolder + texts::kDocumentPartName) != 1) {
+        page->m_pEngine.reset();
+        return 0;
+    }
+    return 1;
+}
+
+int SaveByMode(CKestrinSaveFilesDlg* page, int recoveryMode, const std::string& inputPath,
+               const std::string& outputFolder) {
+    if (recoveryMode == RECOVERY_STANDARD) return SaveStandard(page, inputPath, outputFolder);
+    if (recoveryMode == RECOVERY_ADVANCED) return SaveAdvanced(page, inputPath, outputFolder);
+    return 0;
+}
+
+std::string FileText(const std::string& inputPath) {
+    return texts::kFileTextPrefix + inputPath + texts::kFileTextSuffix;
+}
+
+// A new output folder for one input ("" when none could be made).
+std::string MakeOutputFolder(const std::string& destination, const std::string& inputPath, app::StampForm form) {
+    CVeskaroApp* theApp = GetVeskaroApp();
+    const std::string name = theApp ? theApp->FileNameOfPath(inputPath) : std::string();
+    return app::CreateOutputFolder(app::OutputFolderPath(destination, name, app::FormatStamp(app::StampTime(), form)));
+}
+
+void ClearRunningFlag() {
+    if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->m_bProcessRunning = 0;
+}
+
+void Notice(CKestrinSaveFilesDlg* page, const std::string& text) {
+    ui::KitMessageBox(page->GetSafeHwnd(), text, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+int SaveStandard(CKestrinSaveFilesDlg* page, std::string inputPath, std::string outputFolder) {
+    PreparedFile file;
+    if (PrepareFileSave(page, inputPath, outputFolder, file) != 1) {
+        page->SetStatusText(texts::kSaveAbortedText);
+        return 0;
+    }
+    CDocxParser& engine = *page->m_pEngine;
+    page->SetStatusText(texts::kScanningStatus);
+    const int scanned = engine.ScanTags();
+    page->SetStatusText(texts::kAnalyzingStatus);
+    if (scanned == 1) {
+        page->SetStatusText(texts::kPreparingStatus);
+        engine.PruneTableTags();
+        page->SetStatusText(texts::kExtractingStatus);
+        engine.ExtractRuns();
+    }
+    page->SetStatusText(texts::kWritingStatus);
+    page->SetStatusText(texts::kVerifyingStatus);
+    page->SetStatusText(texts::kCreatingOutputStatus);
+    const int written = WriteHtmlPreview(engine, outputFolder + texts::kRenderingFileName);
+    engine.ReleaseBuffers();
+    if (engine.IsOpen()) engine.Close();
+    if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
+    page->m_pEngine.reset();
+    return written == 1 ? 1 : 0;
+}
+
+int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string outputFolder) {
+    PreparedFile file;
+    if (PrepareFileSave(page, inputPath, outputFolder, file) != 1) return 0;
+    CDocxParser& engine = *page->m_pEngine;
+    page->SetStatusText(texts::kScanningStatus);
+    engine.ScanTags();
+    page->SetStatusText(texts::kAnalyzingStatus);
+    page->SetStatusText(texts::kPreparingStatus);
+    engine.PruneTableTags();
+    const int rebuilt = RebuildDocxFolder(engine, file.packageFolder, file.templateFolder);
+    page->SetStatusText(texts::kExtractingStatus);
+    if (engine.IsOpen()) engine.Close();
+    page->SetStatusText(texts::kWritingStatus);
+    // An empty name would make the package's path the output folder itself.
+    const int packed = file.name.empty() ? 0 : PackFolder(outputFolder + file.name, file.templateFolder);
+    page->SetStatusText(texts::kVerifyingStatus);
+    page->SetStatusText(texts::kCreatingOutputStatus);
+    if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
+    page->m_pEngine.reset();
+    // A package without the recovered document (its rebuild failed) is no
+    // recovery either.
+    return rebuilt == 1 && packed == 1 ? 1 : 0;
+}
+
+int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
+    int result = 0;
+    try {
+        const SaveInputs inputs = page->ReadSaveInputs(false);
+        const std::string outputFolder = MakeOutputFolder(inputs.destination, inputs.selectedFile,
+                                                          app::StampForm::SingleFile);
+        if (!outputFolder.empty()) {
+            const std::string fileText = FileText(inputs.selectedFile);
+            page->EnterSavingState(&fileText);
+            result = SaveByMode(page, inputs.recoveryMode, inputs.selectedFile, outputFolder);
+        }
+    } catch (...) {
+        page->m_pEngine.reset();
+        result = 0;
+    }
+    if (result == 0) {
+        page->LeaveSavingState(texts::kSaveAbortedText, /*resetProgress=*/true);
+        ClearRunningFlag();
+        Notice(page, texts::kSaveAbortedText);
+        return 0;
+    }
+    page->LeaveSavingState(texts::kSaveCompletedStatus, /*resetProgress=*/false);
+    ClearRunningFlag();
+    Notice(page, texts::kSingleSaveDoneText);
+    return 1;
+}
+
+int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) {
+    std::vector<std::string> notRecovered;
+    const std::string* current = nullptr;
+    try {
+        const SaveInputs inputs = page->ReadSaveInputs(true);
+        page->EnterSavingState(nullptr);
+        CVeskaroApp* theApp = GetVeskaroApp();
+        for (const std::string& inputPath : inputs.listPaths) {
+            if (!theApp || theApp->m_bProcessRunning.load() == 0) break;
+            current = &inputPath;
+            page->SetFileText(FileText(inputPath));
+            const std::string outputFolder =
+                MakeOutputFolder(inputs.destination, inputPath, app::StampForm::MultipleFiles);
+            const int result =
+                outputFolder.empty() ? 0 : SaveByMode(page, inputs.recoveryMode, inputPath, outputFolder);
+            if (result == 0) notRecovered.push_back(inputPath);
+            current = nullptr;
+        }
+    } catch (...) {
+        page->m_pEngine.reset();
+        if (current) notRecovered.push_back(*current);
+    }
+    std::string notice = texts::kMultipleSaveDoneText;
+    if (!notRecovered.empty()) {
+        notice += std::string("\n\n") + texts::kNotRecoveredHeading;
+        for (const std::string& path : notRecovered) notice += "\n" + path;
+    }
+    page->LeaveSavingState(texts::kSaveCompletedStatus, /*resetProgress=*/false);
+    ClearRunningFlag();
+    Notice(page, notice);
+    return 1;
+}

@@ -1,0 +1,170 @@
+// The multiple-files save over the file-list page's list, and what a save
+// in progress allows: Stop, the busy refusals, Back after a Stop.
+#include <QTimer>
+
+#include "SaveFixture.h"
+#include "app/AppTexts.h"
+
+using namespace savetest;
+namespace texts = app::save;
+namespace ui = platform::ui;
+
+namespace {
+
+// A save page that acts while the worker waits on a progress message (the
+// worker is then between two steps of a file, as a user's press would find
+// it). onRange runs for each WM_PROGRESS_RANGE with the per-file text.
+class HookedPage : public Page {
+public:
+    using Page::Page;
+    std::function<void(HookedPage&, const std::string& fileText, core::LPARAM high)> onRange;
+
+protected:
+    core::LRESULT OnWindowMessage(core::UINT msg, core::WPARAM wParam, core::LPARAM lParam) override {
+        if (msg == core::WM_PROGRESS_RANGE && onRange)
+            onRange(*this, Static(IDC_FILE_TEXT)->text().toStdString(), lParam);
+        return Page::OnWindowMessage(msg, wParam, lParam);
+    }
+};
+
+class SaveMultipleFilesTest : public SaveFixture {
+protected:
+    void SetUp() override {
+        SaveFixture::SetUp();
+        list = std::make_unique<ui::ListCtrl>(ui::ListCtrl::View::Report, false);
+        list->InsertColumn(0, "File path", 300);
+        app->m_pFileListCtrl = list.get();
+    }
+    void TearDown() override {
+        list.reset();
+        SaveFixture::TearDown();
+    }
+    void AddToList(const std::string& path) { list->InsertItem(list->GetItemCount(), path); }
+    static std::string Folder(const std::string& upperName) { return upperName + kMultipleStamp; }
+
+    std::unique_ptr<ui::ListCtrl> list;
+};
+
+}  // namespace
+
+// One file of three cannot be recovered: the others are saved, the notice
+// names it. Two list files of one name get two folders.
+TEST_F(SaveMultipleFilesTest, AFailingFileIsReportedAndTheOthersAreSaved) {
+    const std::string first = WriteInput("a/Report.docx", SimpleDocx("first text", true));
+    const std::string broken = WriteInput("broken.docx", "not a package at all");
+    const std::string third = WriteInput("b/Report.docx", SimpleDocx("third text", false));
+    for (const std::string& path : {first, broken, third}) AddToList(path);
+    auto page = OpenPage(FILE_MODE_MULTIPLE, RECOVERY_STANDARD);
+    ASSERT_TRUE(RunSave(*page, out));
+
+    const std::string report = Folder("REPORT.DOCX");
+    EXPECT_EQ(Names(out), (std::vector<std::string>{Folder("BROKEN.DOCX"), report, report + " (2)"}));
+    EXPECT_NE(Read(out + "/" + report + "/output.html").find("first text"), std::string::npos);
+    EXPECT_NE(Read(out + "/" + report + " (2)/output.html").find("third text"), std::string::npos);
+    EXPECT_EQ(Names(out + "/" + report + "/Images"), std::vector<std::string>{"image1.png"});
+    EXPECT_EQ(Names(out + "/" + Folder("BROKEN.DOCX")), std::vector<std::string>{"Images"});
+    const std::string notice = std::string(texts::kMultipleSaveDoneText) + "\n\n" + texts::kNotRecoveredHeading +
+                               "\n" + broken;
+    EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{notice});
+    ExpectEndedState(*page, texts::kSaveCompletedStatus);
+    EXPECT_FALSE(Exists(WorkFolder()));
+}
+
+// Stop during the third of five files: the third is finished from what was
+// gathered, the fourth and fifth are not started, the usual notice follows.
+TEST_F(SaveMultipleFilesTest, StopDuringTheThirdFileEndsBeforeTheFourth) {
+    for (int i = 1; i <= 5; ++i)
+        AddToList(WriteInput("file" + std::to_string(i) + ".docx", SimpleDocx("text " + std::to_string(i), false)));
+    auto page = OpenPage<HookedPage>(FILE_MODE_MULTIPLE, RECOVERY_ADVANCED);
+    bool stopped = false;
+    page->onRange = [&](HookedPage& p, const std::string& fileText, core::LPARAM high) {
+        // The tag scan's range (the extraction's is 0 to 1000).
+        if (stopped || high == 1000 || fileText.find("file3.docx") == std::string::npos) return;
+        stopped = true;
+        seam.AnswerBox(ui::IDYES);
+        p.OnStop();
+    };
+    ASSERT_TRUE(RunSave(*page, out));
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(Names(out), (std::vector<std::string>{Folder("FILE1.DOCX"), Folder("FILE2.DOCX"), Folder("FILE3.DOCX")}));
+    EXPECT_TRUE(Exists(out + "/" + Folder("FILE3.DOCX") + "/file3.docx"));
+    EXPECT_EQ(seam.BoxTexts(),
+              (std::vector<std::string>{app::kStopQuestion, texts::kMultipleSaveDoneText}));
+    ExpectEndedState(*page, texts::kSaveCompletedStatus);
+}
+
+// While a save runs: a second Save, Browse, Back, Home and Close get the
+// busy notice and change nothing; the save goes on to its end.
+TEST_F(SaveMultipleFilesTest, PressesWhileSavingAreRefused) {
+    AddToList(WriteInput("one.docx", SimpleDocx("x", false)));
+    auto page = OpenPage<HookedPage>(FILE_MODE_MULTIPLE, RECOVERY_STANDARD);
+    bool pressed = false;
+    page->onRange = [&](HookedPage& p, const std::string&, core::LPARAM) {
+        if (pressed) return;
+        pressed = true;
+        EXPECT_TRUE(p.Button(Page::IDC_SAVE)->isHidden());
+        EXPECT_FALSE(p.GetDlgItem(Page::IDC_STOP)->isHidden());
+        EXPECT_FALSE(p.Edit(Page::IDC_DESTINATION)->isEnabled());
+        EXPECT_FALSE(p.CheckBox(Page::IDC_SAVE_IMAGES)->isEnabled());
+        p.OnSave();
+        p.OnBrowseDestination();
+        p.OnBack();
+        p.OnHome();
+        p.OnCloseApp();
+    };
+    ASSERT_TRUE(RunSave(*page, out));
+    EXPECT_TRUE(page->isVisible());
+    std::vector<std::string> expected(5, app::kBusyText);
+    expected.push_back(texts::kMultipleSaveDoneText);
+    EXPECT_EQ(seam.BoxTexts(), expected);
+    EXPECT_TRUE(seam.fileDialogs.empty());
+    EXPECT_EQ(Names(out), std::vector<std::string>{Folder("ONE.DOCX")});
+}
+
+// Back after a Stop waits for the worker's end before it deletes the work
+// folder and leaves the page.
+TEST_F(SaveMultipleFilesTest, BackAfterStopWaitsForTheWorker) {
+    std::vector<std::string> inputs;
+    for (int i = 1; i <= 3; ++i) inputs.push_back(WriteInput("f" + std::to_string(i) + ".docx", SimpleDocx("x", false)));
+    for (const std::string& path : inputs) AddToList(path);
+    auto page = OpenPage<HookedPage>(FILE_MODE_MULTIPLE, RECOVERY_STANDARD);
+    bool stopped = false, backDone = false, aliveAtBack = false, endedAfterBack = false;
+    page->onRange = [&](HookedPage& p, const std::string&, core::LPARAM) {
+        if (stopped) return;
+        stopped = true;
+        seam.AnswerBox(ui::IDYES);
+        p.OnStop();
+        // Back runs once this message has been answered; the worker cannot
+        // end before, since each of its steps needs the UI thread.
+        QTimer::singleShot(0, &p, [&] {
+            aliveAtBack = p.Worker().IsAlive();
+            p.OnBack();
+            endedAfterBack = !p.Worker().IsAlive();
+            backDone = true;
+        });
+    };
+    page->Edit(Page::IDC_DESTINATION)->setText(QString::fromStdString(out));
+    page->Button(Page::IDC_SAVE)->click();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return backDone; }));
+    EXPECT_TRUE(aliveAtBack);
+    EXPECT_TRUE(endedAfterBack);
+    EXPECT_TRUE(page->IsWindowDestroyed());
+    EXPECT_FALSE(Exists(WorkFolder()));
+    // Stopped before anything of the first file was extracted: it is not
+    // recovered, and the notice says so.
+    const std::string notice = std::string(texts::kMultipleSaveDoneText) + "\n\n" + texts::kNotRecoveredHeading +
+                               "\n" + inputs[0];
+    EXPECT_EQ(seam.BoxTexts(), (std::vector<std::string>{app::kStopQuestion, notice}));
+}
+
+// The list is reached through a guard: once the list is gone the save finds
+// no files.
+TEST_F(SaveMultipleFilesTest, AListThatIsGoneGivesNoFiles) {
+    AddToList(WriteInput("one.docx", SimpleDocx("x", false)));
+    list.reset();
+    EXPECT_EQ(app->m_pFileListCtrl, nullptr);
+    auto page = OpenPage(FILE_MODE_MULTIPLE, RECOVERY_STANDARD);
+    ASSERT_TRUE(RunSave(*page, out));
+    EXPECT_TRUE(Names(out).empty());
+    EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{texts::kMultipleSaveDoneText});
+}

@@ -1,0 +1,72 @@
+// Output folder names: the stamp in its two forms from our own English
+// table, the upper-cased generated part, and exclusive creation.
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "app/OutputFolderName.h"
+#include "platform/core/ByteFile.h"
+#include "platform/core/Paths.h"
+#include "support/TempDir.h"
+
+namespace core = platform::core;
+
+namespace {
+
+core::LocalTime At(int year, int month, int day, int hour, int minute, int second) {
+    core::LocalTime time;
+    time.year = year;
+    time.month = month;
+    time.day = day;
+    time.hour = hour;
+    time.minute = minute;
+    time.second = second;
+    return time;
+}
+
+}  // namespace
+
+TEST(OutputFolderName, StampsUseTheTwelveHourClockAndEnglishNames) {
+    // A locale with other month names must not change them.
+    std::setlocale(LC_TIME, "de_DE.UTF-8");
+    struct Case {
+        core::LocalTime time;
+        const char* single;
+        const char* multiple;
+    };
+    const Case cases[] = {
+        {At(2021, 3, 5, 16, 7, 9), "(Mar-05-2021)(04-07-09-PM)", "Mar-05-2021(04-07-09-PM)"},
+        {At(2020, 12, 31, 0, 0, 0), "(Dec-31-2020)(12-00-00-AM)", "Dec-31-2020(12-00-00-AM)"},
+        {At(2024, 1, 9, 12, 30, 59), "(Jan-09-2024)(12-30-59-PM)", "Jan-09-2024(12-30-59-PM)"},
+        {At(2019, 5, 20, 11, 59, 1), "(May-20-2019)(11-59-01-AM)", "May-20-2019(11-59-01-AM)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::FormatStamp(c.time, app::StampForm::SingleFile), c.single);
+        EXPECT_EQ(app::FormatStamp(c.time, app::StampForm::MultipleFiles), c.multiple);
+    }
+    std::setlocale(LC_TIME, "C");
+}
+
+TEST(OutputFolderName, OnlyTheGeneratedPartIsUpperCased) {
+    EXPECT_EQ(app::OutputFolderPath("/home/ann/Out", "Résumé.docx", "(Mar-05-2021)"),
+              "/home/ann/Out/RéSUMé.DOCX(MAR-05-2021)");
+    EXPECT_EQ(app::OutputFolderPath("/home/ann/Out/", "a.docx", "x"), "/home/ann/Out/A.DOCXX");
+    // A path without a file name: the stamp alone names the folder.
+    EXPECT_EQ(app::OutputFolderPath("/d", "", "Mar-05-2021(04-07-09-PM)"), "/d/MAR-05-2021(04-07-09-PM)");
+}
+
+TEST(OutputFolderName, CreationNeverReusesAnExistingName) {
+    testsupport::TempDir dir;
+    const std::string base = dir / "REPORT.DOCX(X)";
+    EXPECT_EQ(app::CreateOutputFolder(base), base + "/");
+    EXPECT_EQ(app::CreateOutputFolder(base), base + " (2)/");
+    // A file at the next name is passed over too.
+    ASSERT_TRUE(core::WriteWholeFile(base + " (3)", "x"));
+    EXPECT_EQ(app::CreateOutputFolder(base), base + " (4)/");
+    EXPECT_TRUE(core::IsDirectory(base + " (4)"));
+
+    ASSERT_TRUE(core::WriteWholeFile(dir / "file", "x"));
+    EXPECT_EQ(app::CreateOutputFolder(dir / "missing/NAME"), "");
+    EXPECT_EQ(app::CreateOutputFolder(dir / "file/NAME"), "");
+    EXPECT_EQ(app::CreateOutputFolder(dir / std::string(300, 'N')), "");
+}
