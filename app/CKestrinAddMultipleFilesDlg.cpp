@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/AppTexts.h"
+#include "app/CKestrinSaveFilesDlg.h"
 #include "app/CVeskaroApp.h"
 #include "platform/ui/MessageBox.h"
 
@@ -40,6 +41,11 @@ CKestrinAddMultipleFilesDlg::~CKestrinAddMultipleFilesDlg() {
     // The worker uses the page's members until it ends.
     ++m_nCommandBlock;
     Worker().WaitForEnd();
+}
+
+std::vector<CWizardPage*> CKestrinAddMultipleFilesDlg::NextPages() const {
+    if (m_pSaveFilesDlg) return {m_pSaveFilesDlg};
+    return {};
 }
 
 bool CKestrinAddMultipleFilesDlg::OnInitDialog() {
@@ -177,6 +183,7 @@ void CKestrinAddMultipleFilesDlg::OnNext() {
         ui::KitMessageBox(GetSafeHwnd(), kListEmptyText, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
         return;
     }
+    OpenNextPage(m_pSaveFilesDlg);
 }
 
 void CKestrinAddMultipleFilesDlg::OnCloseApp() { CWizardPage::OnCloseApp(&m_bListBusy, true); }

@@ -16,6 +16,8 @@
 #include "app/CWizardPage.h"
 #include "platform/ui/KitControls.h"
 
+class CKestrinSaveFilesDlg;
+
 class CKestrinAddMultipleFilesDlg : public CWizardPage {
     Q_OBJECT
 public:
@@ -78,6 +80,8 @@ public:
     void RedrawNow();
     static constexpr int kRedrawIntervalMs = 50;
 
+    // The save page that Next opened last (owned; null until then).
+    CKestrinSaveFilesDlg* m_pSaveFilesDlg = nullptr;
     // 1 while a list-filling worker runs; 0 asks it to stop.
     std::atomic<int> m_bListBusy{0};
     // Paths found by the last folder search, in walk order (guarded by
@@ -90,6 +94,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnCommand(int id) override;
+    std::vector<CWizardPage*> NextPages() const override;
     platform::core::LRESULT OnWindowMessage(platform::core::UINT msg, platform::core::WPARAM wParam,
                                             platform::core::LPARAM lParam) override;
 
