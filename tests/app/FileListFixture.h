@@ -1,7 +1,8 @@
 #pragma once
 // Shared set-up of the file-list tests: the page opened through the start
 // and recovery-mode pages (several files), files to add, and helpers that
-// press a button and wait for the page's worker to end.
+// press a button and wait for the page's worker to end. FileListSteps adds
+// them to any page fixture (the save tests' one included).
 #include <QLabel>
 #include <QRadioButton>
 
@@ -17,7 +18,8 @@
 
 namespace testsupport {
 
-class FileListFixture : public PageFixture {
+template <class Base>
+class FileListSteps : public Base {
 protected:
     using Page = CKestrinAddMultipleFilesDlg;
 
@@ -39,7 +41,7 @@ protected:
         EXPECT_TRUE(platform::core::WriteWholeFile(path, content));
         return path;
     }
-    std::string Files() const { return dir / "files"; }
+    std::string Files() const { return this->dir / "files"; }
 
     static std::vector<std::string> Items(Page* page) {
         std::vector<std::string> items;
@@ -54,11 +56,11 @@ protected:
     }
     // Adds paths through Add files (the dialog answered with them).
     bool AddThroughDialog(Page* page, const std::vector<std::string>& paths) {
-        seam.fileAnswers.push_back(paths);
+        this->seam.fileAnswers.push_back(paths);
         return RunWorker(page, Page::IDC_ADD_FILES);
     }
     bool SearchThroughPicker(Page* page, const std::string& folder) {
-        seam.fileAnswers.push_back({folder});
+        this->seam.fileAnswers.push_back({folder});
         return RunWorker(page, Page::IDC_SEARCH_FILES);
     }
     // The count label's text when caption and label are shown, "" when both
@@ -75,5 +77,7 @@ protected:
     CVeskaroDlg start;
     CKestrinRecoveryModeDlg* mode = nullptr;
 };
+
+using FileListFixture = FileListSteps<PageFixture>;
 
 }  // namespace testsupport

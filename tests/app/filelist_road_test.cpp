@@ -5,7 +5,6 @@
 #include "FileListFixture.h"
 #include "SaveFixture.h"
 #include "app/CKestrinSaveFilesDlg.h"
-#include "app/OutputFolderName.h"
 #include "app/SaveTexts.h"
 #include "support/DamagedDocx.h"
 #include "support/PackageCheck.h"
@@ -18,42 +17,24 @@ namespace {
 
 constexpr int kAdvancedMode = 1012;
 
-class FileListRoadTest : public testsupport::FileListFixture {
+class FileListRoadTest : public testsupport::FileListSteps<savetest::SaveFixture> {
 protected:
-    void SetUp() override {
-        FileListFixture::SetUp();
-        app::SetStampClock([] {
-            core::LocalTime time;
-            time.year = 2021;
-            time.month = 3;
-            time.day = 5;
-            time.hour = 16;
-            time.minute = 7;
-            time.second = 9;
-            return time;
-        });
-    }
-    void TearDown() override {
-        app::SetStampClock({});
-        FileListFixture::TearDown();
-    }
-
     // Three damaged packages: one cut inside its document part, one without
     // its central directory, one whose picture, its last part, is cut off.
     std::vector<std::string> DamagedInputs() {
-        std::string modern = MakeFile("in/Modern.docx", testsupport::ModernDamagedDocx(false));
+        std::string modern = WriteInput("Modern.docx", testsupport::ModernDamagedDocx(false));
 
         testsupport::ZipBuilder letter;
         letter.Add("word/document.xml", Document("Dear reader"));
         letter.SetCentralDirectory(false);
-        std::string letterPath = MakeFile("in/letter.docx", letter.Build());
+        std::string letterPath = WriteInput("letter.docx", letter.Build());
 
         testsupport::ZipBuilder notes;
         notes.Add("word/document.xml", Document("Meeting notes"));
         notes.Add("word/media/image1.png", "\x89PNG\r\n\x1a\n" + std::string(4000, '\x05'),
                   testsupport::ZipMethod::Stored);
         std::string bytes = notes.Build();
-        std::string notesPath = MakeFile("in/Notes.DOCX", bytes.substr(0, bytes.size() - 2500));
+        std::string notesPath = WriteInput("Notes.DOCX", bytes.substr(0, bytes.size() - 2500));
         return {modern, letterPath, notesPath};
     }
     static std::string Document(const std::string& text) {
@@ -76,18 +57,6 @@ protected:
         EXPECT_TRUE(testsupport::WaitUntil([save] { return !save->Worker().IsAlive(); }, 60000));
         EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{texts::kMultipleSaveDoneText});
         return save;
-    }
-    static std::vector<std::string> Names(const std::string& folder) {
-        std::vector<core::DirEntry> entries;
-        core::ListDirectory(folder, entries);
-        std::vector<std::string> names;
-        for (const auto& entry : entries) names.push_back(entry.name);
-        return names;
-    }
-    static std::string Read(const std::string& path) {
-        std::string data;
-        core::ReadWholeFile(path, data);
-        return data;
     }
     static std::string Folder(const std::string& upperName) { return upperName + savetest::kMultipleStamp; }
 };
