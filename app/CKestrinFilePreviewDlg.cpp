@@ -1,8 +1,12 @@
 #include "app/CKestrinFilePreviewDlg.h"
 
+#include <QContextMenuEvent>
+#include <QPixmap>
+
 #include "app/AppTexts.h"
+#include "app/CKestrinSaveFilesDlg.h"
 #include "app/CVeskaroApp.h"
-#include "platform/ui/KitControls.h"
+#include "platform/ui/Thumbnail.h"
 
 using namespace platform;
 
@@ -11,12 +15,8 @@ enum : int {
     IDC_HELP = 1004,
     IDC_MINIMIZE = 1005,
     IDC_CLOSE_ICON = 1007,
-    IDC_NEXT = 1008,
     IDC_BACK = 1010,
-    IDC_PROGRESS = 1027,
     IDC_HOME = 1031,
-    IDC_STATUS = 1032,
-    IDC_STOP = 1033,
 };
 
 std::atomic<int>* RunningFlag() {
@@ -25,7 +25,17 @@ std::atomic<int>* RunningFlag() {
 }
 }  // namespace
 
-CKestrinFilePreviewDlg::CKestrinFilePreviewDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {}
+CKestrinFilePreviewDlg::CKestrinFilePreviewDlg(CWizardPage* parent)
+    : CWizardPage(IDD, parent), m_imageList(ui::kThumbnailSize, ui::kThumbnailSize) {}
+
+// A worker still running uses the page: wait for its end first.
+CKestrinFilePreviewDlg::~CKestrinFilePreviewDlg() { Worker().WaitForEnd(); }
+
+std::vector<CWizardPage*> CKestrinFilePreviewDlg::NextPages() const {
+    std::vector<CWizardPage*> pages;
+    if (m_pSaveFilesDlg) pages.push_back(m_pSaveFilesDlg);
+    return pages;
+}
 
 bool CKestrinFilePreviewDlg::OnInitDialog() {
     InitFrame(IDC_HELP,
@@ -36,8 +46,35 @@ bool CKestrinFilePreviewDlg::OnInitDialog() {
     setWindowTitle(QString::fromUtf8(app::kAppCaption));
     GetDlgItem(IDC_PROGRESS)->hide();
     GetDlgItem(IDC_STATUS)->hide();
+
+    CVeskaroApp* theApp = GetVeskaroApp();
+    const int mode = theApp ? theApp->m_nRecoveryMode : 0;
+    if (mode == RECOVERY_STANDARD) {
+        m_browser.CreatePane(QRect(QPoint(kPaneLeft, kPaneTop), QPoint(kPaneRight - 1, kPaneBottom - 1)), this);
+        // The pane reaches a little into the thumbnail list's place: keep
+        // the list whole on top of it.
+        if (QFrame* host = m_browser.Host()) host->stackUnder(GetDlgItem(IDC_THUMBNAILS));
+        GetDlgItem(IDC_LOG)->hide();
+    }
+    if (mode == RECOVERY_ADVANCED) {
+        GetDlgItem(IDC_LOG)->show();
+        List(IDC_LOG)->InsertColumn(0, " ", 1500);
+    }
     GetDlgItem(IDC_HOME)->show();
     DeleteWorkFolder();
+
+    // The flag goes to 1 here, before the worker exists, so that no Back,
+    // Home, Close or second start slips in before the worker's first step.
+    if (theApp && (mode == RECOVERY_STANDARD || mode == RECOVERY_ADVANCED)) {
+        theApp->m_bProcessRunning = 1;
+        const bool started = Worker().Start([this, mode] {
+            if (mode == RECOVERY_STANDARD)
+                StandardPreviewThread(this);
+            else
+                AdvancedPreviewThread(this);
+        });
+        if (!started) theApp->m_bProcessRunning = 0;
+    }
     return true;
 }
 
@@ -46,6 +83,7 @@ void CKestrinFilePreviewDlg::OnCommand(int id) {
         case IDC_MINIMIZE: OnMinimize(); break;
         case IDC_CLOSE_ICON:
         case ui::IDCANCEL: OnCloseApp(); break;
+        case IDC_NEXT: OnNext(); break;
         case IDC_BACK: OnBack(); break;
         case IDC_HELP: OnHelpMenu(); break;
         case IDC_HOME: OnHome(); break;
@@ -54,7 +92,40 @@ void CKestrinFilePreviewDlg::OnCommand(int id) {
     }
 }
 
+core::LRESULT CKestrinFilePreviewDlg::OnWindowMessage(core::UINT msg, core::WPARAM wParam, core::LPARAM lParam) {
+    if (msg == core::WM_PROGRESS_RANGE) return OnProgressRange(wParam, lParam);
+    if (msg == core::WM_PROGRESS_POS) return OnProgressPos(wParam, lParam);
+    return CWizardPage::OnWindowMessage(msg, wParam, lParam);
+}
+
+void CKestrinFilePreviewDlg::contextMenuEvent(QContextMenuEvent* event) {
+    OnContextMenu();
+    event->accept();
+}
+
+core::LRESULT CKestrinFilePreviewDlg::OnProgressRange(core::WPARAM low, core::LPARAM high) {
+    return ShowProgressRange(IDC_PROGRESS, low, high);
+}
+
+core::LRESULT CKestrinFilePreviewDlg::OnProgressPos(core::WPARAM position, core::LPARAM) {
+    return ShowProgressPos(IDC_PROGRESS, position);
+}
+
+std::string CKestrinFilePreviewDlg::AddThumbnail(const QImage& thumbnail) {
+    ui::ListCtrl* list = List(IDC_THUMBNAILS);
+    m_imageList.Add(QPixmap::fromImage(thumbnail), Qt::white);
+    list->SetImageList(&m_imageList);
+    const int k = list->GetItemCount();
+    const std::string label = ui::ThumbnailLabel(k);
+    list->InsertItem(k, label, k);
+    return label;
+}
+
 void CKestrinFilePreviewDlg::OnCloseApp() { CWizardPage::OnCloseApp(RunningFlag(), true); }
+
+// Next is hidden while a worker runs, so it tests no flag.
+void CKestrinFilePreviewDlg::OnNext() { OpenNextPage(m_pSaveFilesDlg); }
+
 void CKestrinFilePreviewDlg::OnBack() { CWizardPage::OnBack(RunningFlag()); }
 // The start page is two owners up (through the recovery-mode page).
 void CKestrinFilePreviewDlg::OnHome() { CWizardPage::OnHome(RunningFlag(), 2); }

@@ -1,22 +1,78 @@
 #pragma once
-// The preview page (one file). For now only the shared frame: Help, Back,
-// Home, Stop, Close and minimize; its preview work comes with a later change.
-#include <atomic>
+// The preview page (one file). When it opens it starts one preview worker
+// for the selected file: Standard shows the busy page and then the recovered
+// text in a browser pane; Advanced writes the steps of a trial rebuild into
+// a log list. Both show the package's pictures as thumbnails, a progress
+// bar and a status line. Next opens the save page.
+#include <QImage>
+#include <string>
 
 #include "app/CWizardPage.h"
+#include "platform/ui/KitControls.h"
+#include "platform/ui/SimpleBrowser.h"
+
+class CDocxParser;
+class CKestrinSaveFilesDlg;
 
 class CKestrinFilePreviewDlg : public CWizardPage {
     Q_OBJECT
 public:
     enum { IDD = 131 };
+    // Control ids the workers change.
+    enum : int {
+        IDC_THUMBNAILS = 1002,
+        IDC_NEXT = 1008,
+        IDC_LOG = 1015,
+        IDC_PROGRESS = 1027,
+        IDC_STATUS = 1032,
+        IDC_STOP = 1033,
+    };
+    // Where the browser pane lies (client pixels), over the log list's place.
+    static constexpr int kPaneLeft = 8, kPaneTop = 100, kPaneRight = 510, kPaneBottom = 420;
+
     explicit CKestrinFilePreviewDlg(CWizardPage* parent);
+    // Neither the save page object nor the engine is deleted here.
+    ~CKestrinFilePreviewDlg() override;
 
     void OnCloseApp();
+    void OnNext();
     void OnBack();
     void OnHome();
     void OnStop();
+    // Engine progress: a new range (the position first goes to 0) and a new
+    // position (0 is ignored). Both return 1.
+    platform::core::LRESULT OnProgressRange(platform::core::WPARAM low, platform::core::LPARAM high);
+    platform::core::LRESULT OnProgressPos(platform::core::WPARAM position, platform::core::LPARAM unused);
+
+    // The preview workers; each returns 1 or 0 (its exit code, which nothing
+    // reads). They run on their own thread and change the page only through
+    // synchronous calls on the UI thread.
+    static int StandardPreviewThread(CKestrinFilePreviewDlg* page);
+    static int AdvancedPreviewThread(CKestrinFilePreviewDlg* page);
+
+    // UI thread: adds a thumbnail to the image list and inserts its item at
+    // the end of the thumbnail list; returns the item's label ("Image<n>").
+    std::string AddThumbnail(const QImage& thumbnail);
+
+    // The save page made by the last Next (owned; null until then).
+    CKestrinSaveFilesDlg* m_pSaveFilesDlg = nullptr;
+    // The engine of the running or last preview (made and deleted by the
+    // workers; null between previews).
+    CDocxParser* m_pEngine = nullptr;
+    // The browser pane (Standard only; without a pane its calls do nothing).
+    platform::ui::SimpleBrowser m_browser;
+    // The thumbnails, 200 x 200 pixels, white shown as the list's background.
+    platform::ui::ImageList m_imageList;
 
 protected:
     bool OnInitDialog() override;
     void OnCommand(int id) override;
+    platform::core::LRESULT OnWindowMessage(platform::core::UINT msg, platform::core::WPARAM wParam,
+                                            platform::core::LPARAM lParam) override;
+    std::vector<CWizardPage*> NextPages() const override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // No context menu anywhere on the page.
+    void OnContextMenu() {}
 };

@@ -84,17 +84,11 @@ core::LRESULT CKestrinSaveFilesDlg::OnWindowMessage(core::UINT msg, core::WPARAM
 }
 
 core::LRESULT CKestrinSaveFilesDlg::OnProgressRange(core::WPARAM low, core::LPARAM high) {
-    if (ui::ProgressCtrl* bar = Progress(IDC_PROGRESS)) {
-        bar->SetPos(0);
-        bar->SetRange32(static_cast<int>(low), static_cast<int>(high));
-    }
-    return 1;
+    return ShowProgressRange(IDC_PROGRESS, low, high);
 }
 
 core::LRESULT CKestrinSaveFilesDlg::OnProgressPos(core::WPARAM position, core::LPARAM) {
-    if (position != 0)
-        if (ui::ProgressCtrl* bar = Progress(IDC_PROGRESS)) bar->SetPos(static_cast<int>(position));
-    return 1;
+    return ShowProgressPos(IDC_PROGRESS, position);
 }
 
 void CKestrinSaveFilesDlg::OnCloseApp() { CWizardPage::OnCloseApp(RunningFlag(), true); }

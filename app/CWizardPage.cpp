@@ -67,6 +67,20 @@ void CWizardPage::DeleteWorkFolder() {
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
 }
 
+core::LRESULT CWizardPage::ShowProgressRange(int barId, core::WPARAM low, core::LPARAM high) {
+    if (ui::ProgressCtrl* bar = Progress(barId)) {
+        bar->SetRange32(static_cast<int>(low), static_cast<int>(high));
+        bar->SetPos(0);  // clamped into the new range
+    }
+    return 1;
+}
+
+core::LRESULT CWizardPage::ShowProgressPos(int barId, core::WPARAM position) {
+    if (position != 0)
+        if (ui::ProgressCtrl* bar = Progress(barId)) bar->SetPos(static_cast<int>(position));
+    return 1;
+}
+
 bool CWizardPage::RefuseWhileBusy(const std::atomic<int>* flag) {
     if (!flag || flag->load() != 1) return false;
     ui::KitMessageBox(GetSafeHwnd(), app::kBusyText, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION);

@@ -69,6 +69,11 @@ protected:
     void SetButtonLook(int id, const ButtonLook& look);
     void SetIconButtonLook(int id, const ButtonLook& look);
     void DeleteWorkFolder();
+    // The engine's progress on the progress bar barId (pages that run the
+    // engine): a new range starts at position 0; a position of 0 is ignored;
+    // positions are clamped into the range. Both answer 1.
+    platform::core::LRESULT ShowProgressRange(int barId, platform::core::WPARAM low, platform::core::LPARAM high);
+    platform::core::LRESULT ShowProgressPos(int barId, platform::core::WPARAM position);
 
     // The pages this page opened with Next that still exist.
     virtual std::vector<CWizardPage*> NextPages() const { return {}; }

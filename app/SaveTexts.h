@@ -1,6 +1,8 @@
 #pragma once
 // Texts of the save page and its workers (a namespace of their own, so
 // that they never clash with the preview workers' names).
+#include "app/WorkerTexts.h"
+
 namespace app::save {
 
 inline constexpr const char* kInvalidDestinationText = "Please select valid destination folder path to save files.";
@@ -8,14 +10,15 @@ inline constexpr const char* kBrowseTitle = "Select path to save repaired file(s
 inline constexpr const char* kSaveTooltip = "Click save button to save the repaired file.";
 
 inline constexpr const char* kSavingImagesStatus = "Saving images....";
-inline constexpr const char* kScanningStatus = "Scanning....(1/6)";
-inline constexpr const char* kAnalyzingStatus = "Analyzing....(2/6)";
-inline constexpr const char* kPreparingStatus = "Preparing....(3/6)";
-inline constexpr const char* kExtractingStatus = "Extracting....(4/6)";
-inline constexpr const char* kWritingStatus = "Writing data ....(5/6)";
-inline constexpr const char* kVerifyingStatus = "Verifying data ....(6/6)";
+// The step texts that the preview workers show too.
+using app::kScanningStatus;
+using app::kAnalyzingStatus;
+using app::kPreparingStatus;
+using app::kExtractingStatus;
+using app::kWritingStatus;
+using app::kVerifyingStatus;
 inline constexpr const char* kCreatingOutputStatus = "Creating output file..";
-inline constexpr const char* kSaveAbortedText = "Repairing process aborted.";
+inline constexpr const char* kSaveAbortedText = app::kAbortedStatus;
 inline constexpr const char* kSaveCompletedStatus = "Repairing process completed successfully...";
 inline constexpr const char* kSingleSaveDoneText = "Recovery for selected file(s) has been completed successfully.";
 inline constexpr const char* kMultipleSaveDoneText =
@@ -29,9 +32,9 @@ inline constexpr const char* kFileTextPrefix = "Please wait while ";
 inline constexpr const char* kFileTextSuffix = " is processing....";
 
 // Names in an output folder.
-inline constexpr char kRenderingFileName[] = "output.html";
+using app::kRenderingFileName;
 inline constexpr char kImagesFolderName[] = "Images";
-inline constexpr char kTemplateFolderName[] = "Sample docx";
-inline constexpr char kDocumentPartName[] = "word/document.xml";
+using app::kTemplateFolderName;
+using app::kDocumentPartName;
 
 }  // namespace app::save

@@ -1,5 +1,6 @@
-// Saves PNG pictures of the start page, the recovery-mode page and the
-// About box into a folder, for looking at the finished look (run by
+// Saves PNG pictures of the start page, the recovery-mode page, the About
+// box and, given a document, the preview page in both modes after its worker
+// has run on it, into a folder, for looking at the finished look (run by
 // tools/screenshots.sh under a virtual display). Not part of the program.
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "app/CKestrinAboutDlg.h"
+#include "app/CKestrinFilePreviewDlg.h"
 #include "app/CKestrinRecoveryModeDlg.h"
 #include "app/CVeskaroApp.h"
 #include "app/CVeskaroDlg.h"
@@ -34,8 +36,8 @@ bool Shoot(QWidget& widget, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: page_screenshots <folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: page_screenshots <folder> [document.docx]\n");
         return 2;
     }
     // The recovery-mode page deletes the work folder when it opens: keep it
@@ -62,5 +64,21 @@ int main(int argc, char** argv) {
     CKestrinAboutDlg about;
     about.Create();
     ok &= Shoot(about, folder + QStringLiteral("/about-box.png"));
+
+    // The preview page in each mode, once its worker has run to its end.
+    if (argc == 3) {
+        theApp.m_nFileMode = FILE_MODE_SINGLE;
+        theApp.m_strSelectedFile = QDir(QString::fromLocal8Bit(argv[2])).absolutePath().toStdString();
+        const std::pair<int, const char*> modes[] = {{RECOVERY_STANDARD, "/preview-page-standard.png"},
+                                                     {RECOVERY_ADVANCED, "/preview-page-advanced.png"}};
+        for (const auto& [recoveryMode, name] : modes) {
+            theApp.m_nRecoveryMode = recoveryMode;
+            CKestrinFilePreviewDlg preview(&mode);
+            preview.Create();
+            preview.show();
+            preview.Worker().WaitForEnd();
+            ok &= Shoot(preview, folder + QString::fromLatin1(name));
+        }
+    }
     return ok ? 0 : 1;
 }

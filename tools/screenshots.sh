@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds, then saves pictures of the start page, the recovery-mode page and
-# the About box under a virtual display (Xvfb) into build/screenshots/ (or
+# Builds, then saves pictures of the start page, the recovery-mode page, the
+# About box and the preview page in both modes (run on a real document from
+# tests/fixtures) under a virtual display (Xvfb) into build/screenshots/ (or
 # the folder given as the first argument).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,5 +16,5 @@ fi
 "$root/tools/build.sh"
 mkdir -p "$out"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
-  "$root/build/tools/page_screenshots" "$out"
+  "$root/build/tools/page_screenshots" "$out" "$root/tests/fixtures/libreoffice.docx"
 echo "Screenshots in $out"

@@ -47,6 +47,9 @@ protected:
         CKestrinRecoveryModeDlg* mode = OpenModePage(start, multiple);
         mode->Button(kNext)->click();
         if (multiple) return mode->m_pAddMultipleFilesDlg;
+        // The preview page starts its worker at once; it finds no package in
+        // the file and ends, and the frame is then tested alone.
+        mode->WaitForWorkers();
         return mode->m_pFilePreviewDlg;
     }
 };

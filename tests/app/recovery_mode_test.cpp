@@ -37,6 +37,7 @@ TEST_F(RecoveryModeTest, NextStoresStandardByDefaultAndOpensTheNextPage) {
     EXPECT_TRUE(page->Radio(kStandard)->isChecked());
     EXPECT_FALSE(page->Radio(kAdvanced)->isChecked());
     page->Button(kNext)->click();
+    page->WaitForWorkers();  // the preview's worker (no file selected) ends at once
     EXPECT_EQ(app->m_nRecoveryMode, RECOVERY_STANDARD);
     ASSERT_NE(page->m_pFilePreviewDlg, nullptr);
     EXPECT_EQ(page->m_pAddMultipleFilesDlg, nullptr);
@@ -57,6 +58,7 @@ TEST_F(RecoveryModeTest, AdvancedIsStoredWhenChosenAndKeptAfterBack) {
     EXPECT_FALSE(page->Radio(kStandard)->isChecked());
     EXPECT_TRUE(page->Radio(kAdvanced)->isChecked());
     page->Button(kNext)->click();
+    page->WaitForWorkers();
     EXPECT_EQ(app->m_nRecoveryMode, RECOVERY_ADVANCED);
 
     QPointer<CKestrinFilePreviewDlg> preview = page->m_pFilePreviewDlg;
@@ -67,6 +69,7 @@ TEST_F(RecoveryModeTest, AdvancedIsStoredWhenChosenAndKeptAfterBack) {
     EXPECT_TRUE(page->Radio(kStandard)->isChecked());
     EXPECT_FALSE(page->Radio(kAdvanced)->isChecked());
     page->Button(kNext)->click();
+    page->WaitForWorkers();  // the preview's worker (no file selected) ends at once
     EXPECT_EQ(app->m_nRecoveryMode, RECOVERY_STANDARD);
     EXPECT_TRUE(preview.isNull());
 

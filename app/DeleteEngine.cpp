@@ -1,0 +1,8 @@
+#include "app/DeleteEngine.h"
+
+#include "engine/CDocxParser.h"
+
+CDocxParser* DeleteEngine(CDocxParser* engine) {
+    delete engine;
+    return engine;
+}
