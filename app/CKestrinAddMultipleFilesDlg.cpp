@@ -1,39 +1,76 @@
 #include "app/CKestrinAddMultipleFilesDlg.h"
 
+#include <QAbstractItemView>
+#include <QLabel>
+#include <optional>
+
 #include "app/AppTexts.h"
+#include "app/CKestrinSaveFilesDlg.h"
 #include "app/CVeskaroApp.h"
-#include "platform/ui/KitControls.h"
+#include "platform/ui/MessageBox.h"
 
 using namespace platform;
 
 namespace {
-enum : int {
-    IDC_HELP = 1004,
-    IDC_MINIMIZE = 1005,
-    IDC_CLOSE_ICON = 1007,
-    IDC_NEXT = 1008,
-    IDC_BACK = 1010,
-    IDC_PROGRESS = 1027,
-    IDC_COUNT_CAPTION = 1028,
-    IDC_COUNT = 1029,
-    IDC_CURRENT_PATH = 1030,
-    IDC_HOME = 1031,
-    IDC_WAIT = 1032,
-    IDC_STOP = 1033,
-};
+
+constexpr int IDB_FILE_IMAGE = 156;
+constexpr int kFileNameColumnWidth = 700;
+
+// Message that runs a call of a worker on the page's thread (lParam: the
+// call, a std::function<LRESULT()>).
+constexpr core::UINT WM_CALL_ON_PAGE = core::WM_USER + 0x200;
+
+const ButtonLook kAddFilesLook{137, 138, "Add Docx file(s) in the list."};
+const ButtonLook kRemoveFilesLook{164, 165, "Remove selected Docx file(s) from the list"};
+const ButtonLook kRemoveAllLook{162, 163, "Remove all Docx file(s) from the list"};
+const ButtonLook kSearchFilesLook{168, 169, "Search Docx file(s) in selected folder"};
+
+constexpr const char* kNothingToRemoveText = "No file(s) is present in the list to remove.";
+constexpr const char* kNoneSelectedText = "No file(s) selected to remove.";
+constexpr const char* kNothingToRemoveAllText = "No file is present in the list to remove";
+constexpr const char* kListEmptyText = "Please add file(s) to continue the recovery process.";
+
 }  // namespace
 
-CKestrinAddMultipleFilesDlg::CKestrinAddMultipleFilesDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {}
+CKestrinAddMultipleFilesDlg::CKestrinAddMultipleFilesDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {
+    m_redrawTimer.setSingleShot(true);
+    connect(&m_redrawTimer, &QTimer::timeout, this, &CKestrinAddMultipleFilesDlg::RedrawNow);
+}
+
+CKestrinAddMultipleFilesDlg::~CKestrinAddMultipleFilesDlg() {
+    // The worker uses the page's members until it ends.
+    ++m_nCommandBlock;
+    Worker().WaitForEnd();
+}
+
+std::vector<CWizardPage*> CKestrinAddMultipleFilesDlg::NextPages() const {
+    if (m_pSaveFilesDlg) return {m_pSaveFilesDlg};
+    return {};
+}
 
 bool CKestrinAddMultipleFilesDlg::OnInitDialog() {
+    ui::ListCtrl* list = List(IDC_LIST);
+    list->InsertColumn(0, "File Name", kFileNameColumnWidth);
+    list->SetGridLines(true);
+    list->ItemView()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->SetInfoTips(true);
+    m_imageList.Add(ui::LoadImageResource(IDB_FILE_IMAGE), Qt::black);
+    list->SetImageList(&m_imageList);
+
     InitFrame(IDC_HELP,
               {{IDC_HELP, kHelpLook}, {ui::IDCANCEL, kCloseLook}, {IDC_NEXT, kNextLook}, {IDC_BACK, kBackLook},
                {IDC_HOME, kHomeLook}, {IDC_STOP, kStopLook}},
               IDC_MINIMIZE, IDC_CLOSE_ICON);
+    SetButtonLook(IDC_ADD_FILES, kAddFilesLook);
+    SetButtonLook(IDC_REMOVE_FILES, kRemoveFilesLook);
+    SetButtonLook(IDC_REMOVE_ALL, kRemoveAllLook);
+    SetButtonLook(IDC_SEARCH_FILES, kSearchFilesLook);
+
     for (int id : {IDC_COUNT_CAPTION, IDC_COUNT, IDC_CURRENT_PATH, IDC_WAIT, IDC_PROGRESS, IDC_STOP})
         GetDlgItem(id)->hide();
     GetDlgItem(IDC_HOME)->show();
     DeleteWorkFolder();
+    if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->m_pFileListCtrl = list;
     setWindowTitle(QString::fromUtf8(app::kAppCaption));
     return true;
 }
@@ -44,14 +81,113 @@ void CKestrinAddMultipleFilesDlg::OnCommand(int id) {
         case IDC_HOME: OnHome(); break;
         case IDC_STOP: OnStop(); break;
         case IDC_BACK: OnBack(); break;
-        case ui::IDCANCEL:
-        case IDC_CLOSE_ICON: OnCloseApp(); break;
+        case IDC_NEXT: OnNext(); break;
+        case ui::IDCANCEL: OnCloseApp(); break;
         case IDC_MINIMIZE: OnMinimize(); break;
+        case IDC_CLOSE_ICON: OnCloseButton(); break;
+        case IDC_ADD_FILES: OnAddFiles(); break;
+        case IDC_SEARCH_FILES: OnSearchFiles(); break;
+        case IDC_REMOVE_FILES: OnRemoveFiles(); break;
+        case IDC_REMOVE_ALL: OnRemoveAll(); break;
         default: break;
     }
 }
 
+core::LRESULT CKestrinAddMultipleFilesDlg::OnWindowMessage(core::UINT msg, core::WPARAM wParam,
+                                                           core::LPARAM lParam) {
+    if (msg == WM_CALL_ON_PAGE && lParam)
+        return (*reinterpret_cast<const std::function<core::LRESULT()>*>(lParam))();
+    return CWizardPage::OnWindowMessage(msg, wParam, lParam);
+}
+
+core::LRESULT CKestrinAddMultipleFilesDlg::CallOnPage(const std::function<core::LRESULT()>& fn) {
+    return core::SendMessage(GetSafeHwnd(), WM_CALL_ON_PAGE, 0, reinterpret_cast<core::LPARAM>(&fn));
+}
+
+void CKestrinAddMultipleFilesDlg::UpdateCountLabels() {
+    int count = List(IDC_LIST)->GetItemCount();
+    QLabel* label = Static(IDC_COUNT);
+    label->setText(count >= 1 ? QString::number(count) : QString());
+    GetDlgItem(IDC_COUNT_CAPTION)->setVisible(count >= 1);
+    label->setVisible(count >= 1);
+}
+
+void CKestrinAddMultipleFilesDlg::ThrottleRedraw() {
+    if (m_redrawTimer.isActive()) return;  // a redraw is due already
+    if (m_sinceRedraw.isValid() && m_sinceRedraw.elapsed() < kRedrawIntervalMs) {
+        setUpdatesEnabled(false);
+        m_redrawTimer.start(kRedrawIntervalMs - static_cast<int>(m_sinceRedraw.elapsed()));
+    } else {
+        m_sinceRedraw.start();
+    }
+}
+
+void CKestrinAddMultipleFilesDlg::RedrawNow() {
+    m_redrawTimer.stop();
+    if (!updatesEnabled()) setUpdatesEnabled(true);  // redraws the whole page
+    m_sinceRedraw.start();
+}
+
+bool CKestrinAddMultipleFilesDlg::RefuseWhileListWorkerAlive() {
+    if (m_bListBusy.load() != 1 && !Worker().IsAlive()) return false;
+    ui::KitMessageBox(GetSafeHwnd(), app::kBusyText, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
+    return true;
+}
+
+void CKestrinAddMultipleFilesDlg::StartWorker(int (*thread)(CKestrinAddMultipleFilesDlg*)) {
+    if (RefuseWhileListWorkerAlive()) return;
+    // The worker sets m_bListBusy itself once its dialog is confirmed.
+    Worker().Start([this, thread] { thread(this); });
+}
+
+void CKestrinAddMultipleFilesDlg::OnAddFiles() { StartWorker(&AddFilesThread); }
+void CKestrinAddMultipleFilesDlg::OnSearchFiles() { StartWorker(&SearchFolderThread); }
+
+void CKestrinAddMultipleFilesDlg::OnRemoveFiles() {
+    if (RefuseWhileBusy(&m_bListBusy)) return;
+    ui::ListCtrl* list = List(IDC_LIST);
+    std::optional<ui::WaitCursor> cursor(std::in_place);
+    auto notice = [&](const char* text) {
+        cursor.reset();  // an ordinary pointer over the notice and after it
+        ui::KitMessageBox(GetSafeHwnd(), text, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
+    };
+    if (list->GetItemCount() == 0) return notice(kNothingToRemoveText);
+    int selected = list->GetNextSelectedItem(-1);
+    if (selected < 0) return notice(kNoneSelectedText);
+    while (selected >= 0) {
+        list->DeleteItem(selected);
+        selected = list->GetNextSelectedItem(-1);
+    }
+    UpdateCountLabels();
+}
+
+void CKestrinAddMultipleFilesDlg::OnRemoveAll() {
+    if (RefuseWhileBusy(&m_bListBusy)) return;
+    ui::ListCtrl* list = List(IDC_LIST);
+    if (list->GetItemCount() == 0) {
+        ui::KitMessageBox(GetSafeHwnd(), kNothingToRemoveAllText, app::kAppCaption,
+                          ui::MB_OK | ui::MB_ICONINFORMATION);
+        return;
+    }
+    list->DeleteAllItems();
+    {
+        std::lock_guard<std::mutex> guard(m_foundLock);
+        m_arrFoundFiles.clear();
+    }
+    UpdateCountLabels();
+}
+
+void CKestrinAddMultipleFilesDlg::OnNext() {
+    if (RefuseWhileListWorkerAlive()) return;
+    if (List(IDC_LIST)->GetItemCount() == 0) {
+        ui::KitMessageBox(GetSafeHwnd(), kListEmptyText, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
+        return;
+    }
+    OpenNextPage(m_pSaveFilesDlg);
+}
+
 void CKestrinAddMultipleFilesDlg::OnCloseApp() { CWizardPage::OnCloseApp(&m_bListBusy, true); }
+void CKestrinAddMultipleFilesDlg::OnCloseButton() { OnCloseApp(); }
 void CKestrinAddMultipleFilesDlg::OnBack() { CWizardPage::OnBack(&m_bListBusy); }
 // The start page is two owners up (through the recovery-mode page).
 void CKestrinAddMultipleFilesDlg::OnHome() { CWizardPage::OnHome(&m_bListBusy, 2); }

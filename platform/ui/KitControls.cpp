@@ -130,6 +130,7 @@ ListCtrl::ListCtrl(View view, bool singleSelection, QWidget* parent) : QFrame(pa
     if (view == View::Report) {
         m_report = new QTreeWidget(this);
         m_report->setRootIsDecorated(false);
+        m_report->setUniformRowHeights(true);  // one line per row: no per-row measuring
         m_report->setColumnCount(0);
         m_report->header()->setStretchLastSection(false);
         m_report->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -184,9 +185,11 @@ int ListCtrl::InsertItem(int index, const std::string& text, int image) {
     if (m_report) {
         auto* item = new QTreeWidgetItem(QStringList{label});
         if (!icon.isNull()) item->setIcon(0, icon);
+        if (m_infoTips) item->setToolTip(0, label);
         m_report->insertTopLevelItem(index, item);
     } else {
         auto* item = new QListWidgetItem(icon, label);
+        if (m_infoTips) item->setToolTip(label);
         m_icons->insertItem(index, item);
     }
     return index;
@@ -198,6 +201,35 @@ std::string ListCtrl::GetItemText(int index) const {
     if (index < 0 || index >= GetItemCount()) return {};
     QString text = m_report ? m_report->topLevelItem(index)->text(0) : m_icons->item(index)->text();
     return text.toStdString();
+}
+
+namespace {
+
+// Equal without regard to ASCII letter case (only A-Z and a-z fold). Walked
+// from the end: the paths of one list mostly share their folder, so they
+// differ sooner there.
+bool EqualsNoCaseAscii(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = a.size(); i-- > 0;) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y) continue;
+        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ListCtrl::FindItemNoCase(const std::string& text) const {
+    const QString wanted = QString::fromStdString(text);
+    const int count = GetItemCount();
+    for (int i = 0; i < count; ++i) {
+        QString label = m_report ? m_report->topLevelItem(i)->text(0) : m_icons->item(i)->text();
+        if (EqualsNoCaseAscii(label, wanted)) return i;
+    }
+    return -1;
 }
 
 bool ListCtrl::DeleteItem(int index) {

@@ -95,11 +95,16 @@ public:
     View GetView() const { return m_view; }
     void InsertColumn(int column, const std::string& heading, int width);
     void SetGridLines(bool on);
+    // Items inserted from now on show their full text as a tooltip.
+    void SetInfoTips(bool on) { m_infoTips = on; }
     // Images shown by items (not owned; must outlive the items).
     void SetImageList(const ImageList* images);
     int InsertItem(int index, const std::string& text, int image = -1);
     int GetItemCount() const;
     std::string GetItemText(int index) const;
+    // The first item whose text equals text without regard to ASCII letter
+    // case; -1 when there is none.
+    int FindItemNoCase(const std::string& text) const;
     bool DeleteItem(int index);
     void DeleteAllItems();
     // The first selected item after `after` (-1: from the start); -1 when none.
@@ -113,6 +118,7 @@ private:
     QTreeWidget* m_report = nullptr;
     QListWidget* m_icons = nullptr;
     const ImageList* m_images = nullptr;
+    bool m_infoTips = false;
 };
 
 }  // namespace platform::ui

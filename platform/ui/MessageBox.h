@@ -21,7 +21,8 @@ int KitMessageBox(core::HWND owner, const std::string& text, const std::string& 
 
 // The extended box: no owner, with a check box labelled checkLabel when
 // withCheckBox is set. *checkResult receives the button's id when the box
-// was ticked, else 0.
+// was ticked, else 0. Called from a worker, the box blocks no window: the
+// worker waits for its answer while every page stays usable.
 int KitMessageBoxEx(const std::string& text, const std::string& caption, unsigned type,
                     bool withCheckBox, const std::string& checkLabel, int* checkResult);
 

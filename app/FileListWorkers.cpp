@@ -1,0 +1,234 @@
+// The workers that fill the file-list page: AddFilesThread (an open-file
+// dialog with several files) and SearchFolderThread (every .docx file below a
+// chosen folder). Both run the same add step for each path and reach the
+// page's controls only through synchronous calls to the UI thread.
+#include <unistd.h>
+
+#include <QLabel>
+#include <mutex>
+#include <optional>
+
+#include "app/AppTexts.h"
+#include "app/CKestrinAddMultipleFilesDlg.h"
+#include "platform/core/AsciiCase.h"
+#include "platform/core/Paths.h"
+#include "platform/ui/KitServices.h"
+#include "platform/ui/MessageBox.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kFileFilter = "Docx File(s) (*.Docx)|*.Docx||";
+constexpr const char* kDefaultExtension = "Docx";
+constexpr const char* kSearchExtension = "Docx";
+constexpr const char* kFolderPickerTitle = "Select folder to search file(s)";
+constexpr const char* kWaitText = "Please wait while process is running.....";
+constexpr const char* kNotValidText = "Selected Docx file is not valid.";
+constexpr const char* kAlreadyInListText = "already exist in the list.";
+constexpr const char* kDoNotShowAgain = "Do not show again";
+
+std::string TrimWhitespace(const std::string& text) {
+    const char* space = " \t\n\v\f\r";
+    std::size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+}  // namespace
+
+// The worker's side of the page: every control change is one synchronous
+// call to the UI thread, made in the order the worker needs it.
+class FileListWorker {
+public:
+    using Page = CKestrinAddMultipleFilesDlg;
+    enum class Kind { AddFiles, SearchFolder };
+
+    FileListWorker(Page* page, Kind kind) : m_page(page), m_kind(kind) {}
+
+    // The busy start: the flag first, then the controls; the progress bar
+    // is shown here by the add-files worker only.
+    void BusyStart() {
+        m_page->m_bListBusy = 1;
+        OnPage([this](Page& page) {
+            page.GetDlgItem(Page::IDC_STOP)->show();
+            page.GetDlgItem(Page::IDC_NEXT)->hide();
+            page.Static(Page::IDC_WAIT)->setText(QString::fromUtf8(kWaitText));
+            page.GetDlgItem(Page::IDC_WAIT)->show();
+            page.GetDlgItem(Page::IDC_CURRENT_PATH)->show();
+            page.GetDlgItem(Page::IDC_COUNT_CAPTION)->hide();
+            page.GetDlgItem(Page::IDC_COUNT)->hide();
+            if (m_kind == Kind::AddFiles) page.GetDlgItem(Page::IDC_PROGRESS)->show();
+        });
+    }
+
+    // The progress bar shown at position 0, its range left as it was.
+    void ShowEmptyProgress() {
+        OnPage([](Page& page) {
+            page.GetDlgItem(Page::IDC_PROGRESS)->show();
+            page.Progress(Page::IDC_PROGRESS)->SetPos(0);
+        });
+    }
+
+    void SetProgressRange(int high) {
+        OnPage([high](Page& page) { page.Progress(Page::IDC_PROGRESS)->SetRange32(0, high); });
+    }
+    void SetProgressPos(int position) {
+        OnPage([position](Page& page) { page.Progress(Page::IDC_PROGRESS)->SetPos(position); });
+    }
+
+    // The busy end: the flag first, then the controls, the bar's last
+    // position (when given) between hiding Stop and hiding the bar, and last
+    // the count labels.
+    void BusyEnd(std::optional<int> lastPosition) {
+        m_page->m_bListBusy = 0;
+        OnPage([lastPosition](Page& page) {
+            page.RedrawNow();
+            page.GetDlgItem(Page::IDC_STOP)->hide();
+            if (lastPosition) page.Progress(Page::IDC_PROGRESS)->SetPos(*lastPosition);
+            page.GetDlgItem(Page::IDC_PROGRESS)->hide();
+            page.GetDlgItem(Page::IDC_WAIT)->hide();
+            page.GetDlgItem(Page::IDC_CURRENT_PATH)->hide();
+            page.GetDlgItem(Page::IDC_NEXT)->show();
+            page.UpdateCountLabels();
+        });
+    }
+
+    // The add step for path, the position-th of the paths being added.
+    // False when the run is to end (Stop answered Yes).
+    bool AddStep(const std::string& path, int position) {
+        if (m_page->IsNotInList(path) == 1) {
+            if (m_page->m_bListBusy.load() == 0) return false;
+            if (::access(path.c_str(), F_OK) != 0) {
+                std::string text = m_kind == Kind::SearchFolder ? path + kNotValidText : kNotValidText;
+                ui::KitMessageBox(m_page->GetSafeHwnd(), text, app::kAppCaption,
+                                  ui::MB_OK | ui::MB_ICONINFORMATION);
+                return true;
+            }
+            OnPage([&path, position](Page& page) {
+                ui::ListCtrl* list = page.List(Page::IDC_LIST);
+                int index = list->InsertItem(list->GetItemCount(), path, 0);
+                list->EnsureVisible(index);
+                page.Progress(Page::IDC_PROGRESS)->SetPos(position);
+                page.Static(Page::IDC_CURRENT_PATH)->setText(QString::fromStdString(path));
+                page.ThrottleRedraw();
+            });
+            return true;
+        }
+        if (!m_suppressDuplicates) {
+            int checked = 0;
+            ui::KitMessageBoxEx(path + kAlreadyInListText, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION,
+                                true, kDoNotShowAgain, &checked);
+            if (checked == 1) m_suppressDuplicates = true;
+        }
+        return true;
+    }
+
+    Page* page() const { return m_page; }
+
+private:
+    template <class Fn>
+    void OnPage(Fn fn) {
+        m_page->CallOnPage([this, &fn]() -> core::LRESULT {
+            fn(*m_page);
+            return 0;
+        });
+    }
+
+    Page* m_page;
+    Kind m_kind;
+    bool m_suppressDuplicates = false;  // "Do not show again" ticked in this run
+};
+
+int CKestrinAddMultipleFilesDlg::AddFilesThread(CKestrinAddMultipleFilesDlg* page) {
+    FileListWorker worker(page, FileListWorker::Kind::AddFiles);
+    ui::FileDialogRequest request;
+    request.owner = page->GetSafeHwnd();
+    request.filter = kFileFilter;
+    request.defaultExtension = kDefaultExtension;
+    request.multiple = true;
+    std::vector<std::string> selection = ui::KitFileDialog(request);
+    if (!selection.empty()) {
+        worker.BusyStart();
+        int count = static_cast<int>(selection.size());
+        worker.SetProgressRange(count);
+        worker.SetProgressPos(0);
+        // The path being handled; emptied once it has been added.
+        static std::string currentPath;
+        for (int position = 1; position <= count; ++position) {
+            currentPath = selection[static_cast<std::size_t>(position - 1)];
+            if (!worker.AddStep(currentPath, position)) break;
+            currentPath.clear();
+        }
+        worker.SetProgressPos(count);
+    }
+    worker.BusyEnd(std::nullopt);
+    return 1;
+}
+
+int CKestrinAddMultipleFilesDlg::SearchFolderThread(CKestrinAddMultipleFilesDlg* page) {
+    FileListWorker worker(page, FileListWorker::Kind::SearchFolder);
+    ui::FileDialogRequest request;
+    request.owner = page->GetSafeHwnd();
+    request.title = kFolderPickerTitle;
+    request.folder = true;
+    std::vector<std::string> chosen = ui::KitFileDialog(request);
+    if (chosen.empty()) return 1;
+    std::string folder = TrimWhitespace(chosen.front());
+    if (folder.empty() || !core::IsDirectoryFollowing(folder)) return 1;
+
+    worker.BusyStart();
+    {
+        std::lock_guard<std::mutex> guard(page->m_foundLock);
+        page->m_arrFoundFiles.clear();
+    }
+    worker.ShowEmptyProgress();
+    int found = page->SearchFolder(folder, kSearchExtension);
+    // The add loop works on its own copy: Remove All may empty the page's
+    // array once a Stop has made the page idle.
+    std::vector<std::string> paths;
+    {
+        std::lock_guard<std::mutex> guard(page->m_foundLock);
+        paths = page->m_arrFoundFiles;
+    }
+    int count = static_cast<int>(paths.size());
+    worker.SetProgressRange(count);
+    for (int i = 0; i < count; ++i)
+        if (!worker.AddStep(paths[static_cast<std::size_t>(i)], i + 1)) break;
+    worker.BusyEnd(found);
+    return 1;
+}
+
+int CKestrinAddMultipleFilesDlg::IsNotInList(std::string path) {
+    return static_cast<int>(CallOnPage([this, &path]() -> core::LRESULT {
+        return List(IDC_LIST)->FindItemNoCase(path) < 0 ? 1 : 0;
+    }));
+}
+
+int CKestrinAddMultipleFilesDlg::SearchFolder(std::string folder, std::string extension) {
+    try {
+        std::vector<core::DirEntry> entries;
+        if (core::ListDirectory(folder, entries)) {
+            for (const core::DirEntry& entry : entries) {
+                if (m_bListBusy.load() == 0) break;
+                std::string path = core::JoinPath(folder, entry.name);
+                if (entry.type == core::EntryType::Directory) {
+                    SearchFolder(path, extension);
+                    continue;
+                }
+                // A linked folder is not entered (a link to a folder above
+                // would make the walk endless), nor added.
+                if (entry.type == core::EntryType::Symlink && core::IsDirectoryFollowing(path)) continue;
+                std::size_t dot = entry.name.rfind('.');
+                if (dot == std::string::npos || !core::EqualsNoCase(entry.name.substr(dot + 1), extension))
+                    continue;
+                std::lock_guard<std::mutex> guard(m_foundLock);
+                m_arrFoundFiles.push_back(path);
+                ++m_nFoundCount;
+            }
+        }
+    } catch (...) {
+        // This folder's walk ends; what was found so far stays.
+    }
+    return m_nFoundCount.load();
+}
