@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kDeflateLevel = 8;
 constexpr std::size_t kReadChunk = 64 * 1024;
-// Central directory "version made by": Unix host, ZIP specification 2.0, so
+// Central directory "version made by": Unix host, ZIP format version 2.0, so
 // that the stored external attributes are read as a Unix mode.
 constexpr unsigned long kVersionMadeBy = (3ul << 8) | 20ul;
 // Sizes from this value on need the ZIP64 extra field (0xFFFFFFFF itself is
