@@ -117,6 +117,17 @@ void RecoveryArrow(QPainter& p, const QRectF& box) {
     p.drawPolygon(head);
 }
 
+// The product name as the banner and the About picture show it: the maker's
+// name in white, the product's in amber, on one base line.
+void ProductTitle(QPainter& p, const QPointF& baseline, int pixelSize) {
+    p.setPen(Qt::white);
+    p.setFont(Font(pixelSize, QFont::Bold));
+    p.drawText(baseline, QStringLiteral("Vantrel"));
+    int offset = p.fontMetrics().horizontalAdvance(QStringLiteral("Vantrel "));
+    p.setPen(kAmber);
+    p.drawText(baseline + QPointF(offset, 0), QStringLiteral("Docx Recovery"));
+}
+
 void Logo(QPainter& p, const QRectF& box) {
     Document(p, QRectF(box.left() + box.width() * 0.1, box.top(), box.width() * 0.68, box.height() * 0.9));
     RecoveryArrow(p, QRectF(box.left() + box.width() * 0.45, box.top() + box.height() * 0.45,
@@ -321,12 +332,7 @@ void DrawAll() {
         Document(p, QRectF(560, 8, 64, 86));
         p.setOpacity(1);
         Logo(p, QRectF(18, 9, 62, 62));
-        p.setPen(Qt::white);
-        p.setFont(Font(26, QFont::Bold));
-        p.drawText(QPointF(96, 38), QStringLiteral("Vantrel"));
-        int offset = p.fontMetrics().horizontalAdvance(QStringLiteral("Vantrel "));
-        p.setPen(kAmber);
-        p.drawText(QPointF(96 + offset, 38), QStringLiteral("Docx Recovery"));
+        ProductTitle(p, QPointF(96, 38), 26);
         p.setPen(QColor(0xc4, 0xc4, 0xcc));
         p.setFont(Font(13));
         p.drawText(QPointF(97, 60), QStringLiteral("Recover text, tables and images from damaged Word documents"));
@@ -346,12 +352,7 @@ void DrawAll() {
         sky.setColorAt(1, QColor(0x12, 0x12, 0x15));
         p.fillRect(QRect(0, 0, 365, 85), sky);
         Logo(p, QRectF(16, 11, 60, 60));
-        p.setPen(Qt::white);
-        p.setFont(Font(22, QFont::Bold));
-        p.drawText(QPointF(92, 40), QStringLiteral("Vantrel"));
-        int offset = p.fontMetrics().horizontalAdvance(QStringLiteral("Vantrel "));
-        p.setPen(kAmber);
-        p.drawText(QPointF(92 + offset, 40), QStringLiteral("Docx Recovery"));
+        ProductTitle(p, QPointF(92, 40), 22);
         p.setPen(QColor(0xc4, 0xc4, 0xcc));
         p.setFont(Font(12));
         p.drawText(QPointF(93, 61), QStringLiteral("Version 20.0"));
