@@ -35,7 +35,6 @@ public:
         if (page && request.owner == page->GetSafeHwnd()) {
             rowsWhenShown = page->List(CKestrinAddMultipleFilesDlg::IDC_LIST)->GetItemCount();
             currentWhenShown = PaintedAsCurrent(page);
-
         }
         return ScriptedSeam::OnMessageBox(request);
     }
