@@ -144,6 +144,32 @@ TEST(KitServices, DialogsAndAddressesGoThroughTheSeamFromAnyThread) {
     EXPECT_EQ(seam.openedAddresses, std::vector<std::string>{"https://www.example.com/"});
 }
 
+// A page's wait cursor is lifted while a file dialog is open (the user
+// points and clicks there) and comes back, in its place, afterwards.
+TEST(KitServices, FileDialogShowsAnOrdinaryPointerAndRestoresTheWaitCursor) {
+    struct CursorSeam : testsupport::ScriptedSeam {
+        std::optional<std::vector<std::string>> OnFileDialog(const ui::FileDialogRequest& request) override {
+            overrideAtDialog = QApplication::overrideCursor() != nullptr;
+            return ScriptedSeam::OnFileDialog(request);
+        }
+        bool overrideAtDialog = true;
+    } seam;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    {
+        ui::WaitCursor wait;
+        ui::FileDialogRequest request;
+        request.folder = true;
+        ui::KitFileDialog(request);
+        EXPECT_FALSE(seam.overrideAtDialog);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST(KitControls, ButtonShowsItsHotImageWhilePointedAt) {
     ui::KitButton button(QStringLiteral("Next"));
     button.SetImage(159, 160, 0);
