@@ -9,8 +9,8 @@ namespace app::save {
 // are counted, so that the notice stays within the screen.
 inline constexpr std::size_t kListedPathsMax = 20;
 // A longer path is listed shortened in its middle ("...") to this many
-// bytes, keeping its start and its end with the file name, so that it
-// takes one line of the notice.
+// bytes, keeping its start and its end with the file name, so that a path
+// of any length takes a line or two of the notice.
 inline constexpr std::size_t kListedPathLengthMax = 100;
 
 // The headline (the success text, or the failure text when no file at all

@@ -1,18 +1,23 @@
 // Saves PNG pictures of the start page, the recovery-mode page, the About
-// box and, given a document, the preview page in both modes after its worker
-// has run on it, into a folder, for looking at the finished look (run by
+// box, the file-list page with twenty files, the save page and, given a
+// document, the preview page in both modes after its worker has run on it,
+// into a folder, for looking at the finished look (run by
 // tools/screenshots.sh under a virtual display). Not part of the program.
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <string>
 
 #include "app/CKestrinAboutDlg.h"
+#include "app/CKestrinAddMultipleFilesDlg.h"
 #include "app/CKestrinFilePreviewDlg.h"
 #include "app/CKestrinRecoveryModeDlg.h"
+#include "app/CKestrinSaveFilesDlg.h"
 #include "app/CVeskaroApp.h"
 #include "app/CVeskaroDlg.h"
 #include "platform/ui/WinApp.h"
@@ -64,6 +69,22 @@ int main(int argc, char** argv) {
     CKestrinAboutDlg about;
     about.Create();
     ok &= Shoot(about, folder + QStringLiteral("/about-box.png"));
+
+    // The file-list page holding twenty files, then the save page it opens.
+    CKestrinAddMultipleFilesDlg fileList(&mode);
+    fileList.Create();
+    platform::ui::ListCtrl* list = fileList.List(CKestrinAddMultipleFilesDlg::IDC_LIST);
+    for (int i = 1; i <= 20; ++i)
+        list->InsertItem(list->GetItemCount(),
+                         "/home/user/Documents/Damaged reports/report-" + std::to_string(100 + i) + ".docx", 0);
+    fileList.UpdateCountLabels();
+    ok &= Shoot(fileList, folder + QStringLiteral("/file-list-page.png"));
+
+    theApp.m_nFileMode = FILE_MODE_MULTIPLE;
+    CKestrinSaveFilesDlg save(&fileList);
+    save.Create();
+    save.Edit(CKestrinSaveFilesDlg::IDC_DESTINATION)->setText(QStringLiteral("/home/user/Documents/Recovered"));
+    ok &= Shoot(save, folder + QStringLiteral("/save-page.png"));
 
     // The preview page in each mode, once its worker has run to its end.
     if (argc == 3) {
