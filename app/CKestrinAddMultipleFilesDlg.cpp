@@ -112,13 +112,12 @@ void CKestrinAddMultipleFilesDlg::UpdateCountLabels() {
     label->setVisible(count >= 1);
 }
 
-// The controls that change with every added row. Their updates are held
-// back, never the page's own: a window whose updates were off when the
-// window system asked it to paint may stay unpainted after they are on again.
+// The controls that change with every added row; only their repaints are
+// held back, the rest of the page (Stop among it) repaints as ever.
 void CKestrinAddMultipleFilesDlg::SetRowControlsUpdating(bool on) {
     for (int id : {IDC_LIST, IDC_CURRENT_PATH, IDC_PROGRESS})
         if (QWidget* control = GetDlgItem(id); control && control->updatesEnabled() != on)
-            control->setUpdatesEnabled(on);  // on: repaints the control
+            control->setUpdatesEnabled(on);
 }
 
 void CKestrinAddMultipleFilesDlg::ThrottleRedraw() {
@@ -134,9 +133,9 @@ void CKestrinAddMultipleFilesDlg::ThrottleRedraw() {
 void CKestrinAddMultipleFilesDlg::RedrawNow() {
     m_redrawTimer.stop();
     SetRowControlsUpdating(true);
-    // Painted at once: a repaint that is only asked for waits until the UI
-    // thread is back in its own loop, and a worker's notice holds it inside
-    // the worker's call for as long as the notice is open.
+    // Painted at once: a repaint that is only asked for, once the controls'
+    // updates are back on, can stay undone until something else on the page
+    // changes, which a worker's open notice may hold off for long.
     repaint();
     m_sinceRedraw.start();
 }

@@ -3,30 +3,15 @@
 // the redraw throttle must never leave rows, labels or the bar stale.
 #include <unistd.h>
 
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
-
 #include "FileListFixture.h"
+#include "support/PaintCheck.h"
 
 using namespace platform;
+using testsupport::PaintedAsCurrent;
 
 namespace {
 
 constexpr const char* kNotValid = "Selected Docx file is not valid.";
-
-// What the window shows (its backing store) against a fresh rendering of
-// the page; true once they are equal. The window system paints a little
-// after a change, so this waits for that paint (or gives up after a while).
-bool PaintedAsCurrent(QWidget* page) {
-    return testsupport::WaitUntil(
-        [page] {
-            QImage shown = page->screen()->grabWindow(page->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-            QImage fresh = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            return shown == fresh;
-        },
-        3000);
-}
 
 // Checks the painted page whenever the worker shows a notice owned by it.
 class PaintCheckingSeam : public testsupport::ScriptedSeam {
