@@ -152,13 +152,16 @@ struct PruneCase {
 TEST(ParserPrune, PairsEachTableWithItsOwnEnd) {
     const PruneCase cases[] = {
         {"empty list", "", {}},
-        {"one token", "S", {0}},
+        {"one token", "p", {0}},
+        {"a lone table start is dropped", "S", {}},
         {"one table", "Sp/E", {0, 3}},
         {"two tables", "Sp/ESp/E", {0, 3, 4, 7}},
         {"nested table", "Sp/Sp/Ep/E", {0, 9}},
         {"nested table then body", "SSEEp/", {0, 3, 4, 5}},
-        {"no table end", "p/Sp/", {0, 1, 2, 4}},
-        {"unmatched outer start", "SSEp/", {0, 4}},
+        // A start without an end of its own is dropped: what follows it stays.
+        {"no table end", "p/Sp/", {0, 1, 3, 4}},
+        {"unmatched outer start", "SSEp/", {1, 2, 3, 4}},
+        {"lost end between tables", "p/Sp/p/Sp/Ep/p/Sp/Ep/", {0, 1, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 18, 19, 20}},
         {"table end without start", "Ep/Sp/E", {0, 1, 2, 3, 6}},
     };
     for (const PruneCase& c : cases) {
