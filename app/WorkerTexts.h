@@ -18,6 +18,11 @@ inline constexpr const char* kCompletedStatus = "Repairing process completed suc
 inline constexpr const char* kAbortedStatus = "Repairing process aborted.";
 inline constexpr const char* kAbortedPageText =
     "Repairing process aborted, please again start recovery process to recover data.";
+// A document whose token or run list would outgrow the engine's memory
+// budget is not recovered; these say why.
+inline constexpr const char* kTooLargeText =
+    "The document could not be recovered: it needs more memory than is available.";
+inline constexpr const char* kTooLargeReason = "needs more memory than is available";
 
 // The Advanced preview's log lines.
 inline constexpr const char* kLogStarts = "Recovery process starts...";
