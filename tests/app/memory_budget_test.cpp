@@ -1,6 +1,7 @@
 // A document whose token or run list would outgrow the engine's memory
 // budget is reported as not recovered, with the reason, and nothing is
 // written for it; the program goes on (no allocation failure, no crash).
+#include "PreviewFixture.h"
 #include "SaveFixture.h"
 #include "engine/CDocxParser.h"
 #include "platform/ui/KitControls.h"
@@ -23,19 +24,22 @@ std::string ManyParagraphsDocx(int paragraphs) {
     return zip.Build();
 }
 
+// Sets a small budget for every engine while it lives.
+class SmallBudget {
+public:
+    static constexpr std::size_t kBytes = 64 * 1024;
+    SmallBudget() { CDocxParser::SetMemoryBudgetOverride(kBytes); }
+    ~SmallBudget() { CDocxParser::SetMemoryBudgetOverride(0); }
+};
+
 class SaveMemoryBudgetTest : public SaveFixture {
 protected:
-    void SetUp() override {
-        SaveFixture::SetUp();
-        CDocxParser::SetMemoryBudgetOverride(kBudget);
-    }
     void TearDown() override {
-        CDocxParser::SetMemoryBudgetOverride(0);
         app->m_pFileListCtrl = nullptr;
         list.reset();
         SaveFixture::TearDown();
     }
-    static constexpr std::size_t kBudget = 64 * 1024;
+    SmallBudget budget;
     std::unique_ptr<ui::ListCtrl> list;
 };
 
@@ -76,4 +80,27 @@ TEST_F(SaveMemoryBudgetTest, ListNamesTheFileWithItsReasonAndSavesTheOthers) {
     const std::string notice = std::string(texts::kMultipleSaveDoneText) + "\n\n" + texts::kNotRecoveredHeading +
                                "\n" + big + ": " + texts::kTooLargeReason;
     EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{notice});
+}
+
+class PreviewMemoryBudgetTest : public testsupport::PreviewFixture {
+protected:
+    SmallBudget budget;
+};
+
+// The Standard preview shows the reason in the pane; the Advanced preview
+// logs it and rebuilds nothing.
+TEST_F(PreviewMemoryBudgetTest, PreviewsShowTheReason) {
+    const std::string input = Input("big.docx", ManyParagraphsDocx(20000));
+    Run(input, RECOVERY_STANDARD);
+    EXPECT_EQ(Status(), app::kAbortedStatus);
+    EXPECT_EQ(PaneText(), app::kTooLargeText);
+    EXPECT_EQ(preview->m_pEngine, nullptr);
+    EXPECT_EQ(app->m_bProcessRunning.load(), 0);
+
+    Run(input, RECOVERY_ADVANCED);
+    EXPECT_EQ(Status(), app::kAbortedStatus);
+    const std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), app::kTooLargeText), log.end());
+    EXPECT_EQ(preview->m_pEngine, nullptr);
+    EXPECT_EQ(app->m_bProcessRunning.load(), 0);
 }
