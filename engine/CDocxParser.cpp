@@ -13,7 +13,7 @@ std::atomic<std::size_t> g_budgetOverride{0};
 
 // The pages of the part are given back in steps of this size, behind the
 // phase that reads them.
-constexpr std::size_t kReleaseStep = std::size_t(64) << 20;
+constexpr std::size_t kReleaseStep = std::size_t(1) << 20;
 
 }  // namespace
 
@@ -66,6 +66,7 @@ std::size_t CDocxParser::HeldBytes() const {
 template <class T>
 bool CDocxParser::HasRoomFor(const std::vector<T>& list, std::size_t extraBytes) {
     if (m_bOverBudget) return false;
+    if (list.size() < list.capacity() && extraBytes == 0 && m_nBudget != 0) return true;  // nothing grows
     FixBudget();
     std::size_t needed = HeldBytes() + extraBytes;
     // A full list grows to twice its size; the old array is held until the

@@ -129,6 +129,9 @@ void CDocxParser::ExtractRuns() {
             m_nRowCount = m_nCellCount = 0;
         }
     }
+    // The runs hold their own copies: the part's pages are not needed again
+    // for the page (the rebuild, which reads them, does not come after this).
+    m_part.ReleasePages(0, data.size());
 }
 
 int CDocxParser::ParseParagraph(std::int64_t start, std::int64_t end) {
