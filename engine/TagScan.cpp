@@ -27,8 +27,7 @@ DocTagKind TagKindAt(std::string_view data, std::int64_t pos) {
     if (at(1) == 'w' && at(2) == ':') {
         if (at(3) == 'p' && endsStartTag(at(4), true)) return DocTagKind::ParaStart;
         // An empty table ("<w:tbl/>", "<w:tbl />") has no end tag to pair with.
-        if (at(3) == 't' && at(4) == 'b' && at(5) == 'l' && endsStartTag(at(6), false) &&
-            !(at(6) != '>' && docxml::IsSelfClosingTagAt(data, pos)))
+        if (at(3) == 't' && at(4) == 'b' && at(5) == 'l' && (at(6) == '>' || docxml::IsTableStartAt(data, pos)))
             return DocTagKind::TableStart;
     } else if (at(1) == '/' && at(2) == 'w' && at(3) == ':') {
         if (at(4) == 'p' && at(5) == '>') return DocTagKind::ParaEnd;

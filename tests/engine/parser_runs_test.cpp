@@ -242,6 +242,8 @@ TEST(ParserRuns, DamagedOrEmptyTablesLoseNothingAfterThem) {
         {"empty table", P(R("1")) + "<w:tbl/>" + P(R("2")) + tableB + P(R("3")), "1|2|[b]|3"},
         {"empty table with a space", P(R("1")) + "<w:tbl />" + P(R("2")) + tableB + P(R("3")), "1|2|[b]|3"},
         {"empty table with attributes", P(R("1")) + "<w:tbl w:x=\"/>\" />" + P(R("2")), "1|2"},
+        {"empty table in a cell", Table(Row(Cell(P(R("a")) + "<w:tbl />")) + Row(Cell(P(R("b"))))) + P(R("3")),
+         "[a]|[b]|3"},
     };
     for (const auto& c : cases) EXPECT_EQ(Texts(Extract(Doc(c.body))), c.texts) << c.name;
 }
