@@ -1,8 +1,8 @@
 // Document engine benchmark: builds synthetic word/document.xml parts of
 // several sizes (formatted paragraphs, numbering, tracked formatting
 // changes, tables and nested tables) and times each phase of the Standard
-// pipeline against a baseline pass over the same buffer measured in the
-// same run: counting the "<" bytes with memchr, the least any tag scan does.
+// pipeline against a baseline pass over the same part measured in the same
+// run: counting the "<" bytes with memchr, the least any tag scan does.
 //
 // Each size runs in a child process of its own (this program started again),
 // so that its peak memory (getrusage) is the pipeline's alone.
@@ -188,6 +188,36 @@ std::size_t CountTagOpenings(std::string_view data) {
     return count;
 }
 
+// The baseline, measured after the pipeline's peak memory was read (it is
+// the benchmark's own): seconds to count the "<" bytes of the part, mapped
+// as the engine maps it. A part read often is counted once to bring its
+// pages in, then timed best of repetitions; a part read once (the large
+// one) is counted a piece at a time, each piece given back after it, as
+// the engine's scan does.
+double Baseline(const std::string& path, int repetitions) {
+    platform::core::MappedFile part;
+    if (!part.Open(path)) std::exit(5);
+    volatile std::size_t sink = 0;
+    if (repetitions == 1) {
+        constexpr std::size_t kPiece = std::size_t(8) << 20;
+        const Clock::time_point start = Clock::now();
+        for (std::size_t at = 0; at < part.Size(); at += kPiece) {
+            const std::size_t end = std::min(part.Size(), at + kPiece);
+            sink = sink + CountTagOpenings(part.Bytes().substr(at, end - at));
+            part.ReleasePages(at, end);
+        }
+        return Seconds(start, Clock::now());
+    }
+    sink = sink + CountTagOpenings(part.Bytes());
+    double best = 1e30;
+    for (int rep = 0; rep < repetitions; ++rep) {
+        const Clock::time_point start = Clock::now();
+        sink = sink + CountTagOpenings(part.Bytes());
+        best = std::min(best, Seconds(start, Clock::now()));
+    }
+    return best;
+}
+
 // Runs in the child: times the pipeline on the part that the parent wrote,
 // best of repetitions runs. With a budget the page is written only when the
 // lists stayed within it, as the workers do.
@@ -232,6 +262,7 @@ Result Measure(const std::string& folder, double megabytes, int repetitions, dou
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    result.baseline = Baseline(part, repetitions);
     // The pruning takes well under a millisecond: time it again, best of many
     // passes over copies of the scanned list, so that timer and scheduling
     // noise do not decide its figure (after the peak memory was read: the
@@ -250,31 +281,6 @@ Result Measure(const std::string& folder, double megabytes, int repetitions, dou
     }
     platform::core::RemoveFile(page);
     return result;
-}
-
-// Baselines, measured here in the parent so that they add nothing to the
-// pipeline's peak memory: seconds to count the "<" bytes of the part held in
-// memory, or, for a part too large to hold, mapped and counted a piece at a
-// time with each piece given back after it (as the engine's scan does).
-volatile std::size_t g_sink = 0;
-
-double TimedCount(std::string_view data) {
-    const Clock::time_point start = Clock::now();
-    g_sink = g_sink + CountTagOpenings(data);
-    return Seconds(start, Clock::now());
-}
-
-double MappedBaseline(const std::string& path) {
-    platform::core::MappedFile part;
-    if (!part.Open(path)) return 0;
-    constexpr std::size_t kPiece = std::size_t(8) << 20;
-    const Clock::time_point start = Clock::now();
-    for (std::size_t at = 0; at < part.Size(); at += kPiece) {
-        const std::size_t end = std::min(part.Size(), at + kPiece);
-        g_sink = g_sink + CountTagOpenings(part.Bytes().substr(at, end - at));
-        part.ReleasePages(at, end);
-    }
-    return Seconds(start, Clock::now());
 }
 
 // Writes a part of tiny paragraphs of about the given size (decimal
@@ -306,18 +312,14 @@ bool MeasureInChild(const std::string& folder, std::size_t megabytes, bool tiny,
                     double budgetMegabytes, Result& out) {
     const std::string part = platform::core::JoinPath(folder, "document.xml");
     double partMegabytes = 0;
-    double baseline = 0;
     if (tiny) {
         const std::uint64_t size = WriteTinyParagraphPart(part, std::uint64_t(megabytes) * 1000000);
         if (size == 0) return false;
         partMegabytes = static_cast<double>(size) / (1 << 20);
-        baseline = MappedBaseline(part);
     } else {
         const std::string xml = Generator(megabytes).Part(megabytes << 20);
         partMegabytes = static_cast<double>(xml.size()) / (1 << 20);
         if (!platform::core::WriteWholeFile(part, xml)) return false;
-        baseline = 1e30;
-        for (int rep = 0; rep < kRepetitions; ++rep) baseline = std::min(baseline, TimedCount(xml));
     }
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -337,7 +339,6 @@ bool MeasureInChild(const std::string& folder, std::size_t megabytes, bool tiny,
     }
     close(fds[1]);
     const bool got = read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
-    out.baseline = baseline;
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);

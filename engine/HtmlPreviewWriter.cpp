@@ -1,5 +1,7 @@
 #include "engine/HtmlPreviewWriter.h"
 
+#include <cstring>
+
 #include "engine/CDocxParser.h"
 #include "engine/Progress.h"
 #include "platform/core/ByteFile.h"
@@ -77,6 +79,11 @@ void WriteEscaped(PageOutput& out, std::string_view bytes, bool literal) {
 void WriteText(PageOutput& out, std::string_view text) {
     constexpr std::string_view kCdataStart = "<![CDATA[";
     constexpr std::string_view kCdataEnd = "]]>";
+    // Most texts hold neither bracket (a part writes them as references).
+    if (!std::memchr(text.data(), '<', text.size()) && !std::memchr(text.data(), '>', text.size())) {
+        out << text;
+        return;
+    }
     while (!text.empty()) {
         const std::size_t start = text.find(kCdataStart);
         WriteEscaped(out, text.substr(0, start), false);
