@@ -148,10 +148,11 @@ int EndWorker(CVeskaroApp& theApp, bool deleteWorkFolder, int result) {
 // Standard preview's abort path: the message page in the pane, Stop hidden,
 // Next shown, the bar hidden, the work folder deleted unless the message
 // page must stay (after a failed extraction).
-int StandardAbort(CVeskaroApp& theApp, PageCalls& page, bool keepWorkFolder) {
+int StandardAbort(CVeskaroApp& theApp, PageCalls& page, bool keepWorkFolder,
+                  const char* pageText = app::kAbortedPageText) {
     page.DeleteEngine();
     page.SetStatus(app::kAbortedStatus);
-    const std::string messagePage = theApp.WriteMessagePage(app::kAbortedPageText);
+    const std::string messagePage = theApp.WriteMessagePage(pageText);
     if (!messagePage.empty() && core::PathExists(messagePage)) page.OpenInPane(messagePage);
     page.ShowIdleButtons();
     page.Show(Page::IDC_PROGRESS, false);
@@ -217,6 +218,7 @@ int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
         page.SetStatus(app::kExtractingStatus);
         engine.ExtractRuns();
     }
+    if (engine.MemoryBudgetExceeded()) return StandardAbort(theApp, page, false, app::kTooLargeText);
     page.SetStatus(app::kWritingStatus);
     const std::string rendering = folders.package + app::kRenderingFileName;
     page.SetStatus(app::kVerifyingStatus);
@@ -286,6 +288,10 @@ int AdvancedPreview(CVeskaroApp& theApp, PageCalls& page) {
     engine.ScanTags();
     page.SetStatus(app::kPreparingStatus);
     engine.PruneTableTags();
+    if (engine.MemoryBudgetExceeded()) {
+        page.AppendLog(app::kTooLargeText);
+        return AdvancedAbort(theApp, page);
+    }
     page.SetStatus(app::kExtractingStatus);
     RebuildDocxFolder(engine, folders.package, folders.templ);
     if (engine.IsOpen()) engine.Close();

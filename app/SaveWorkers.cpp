@@ -69,8 +69,19 @@ int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, co
     return 1;
 }
 
+// Set by a per-file save that failed because the document outgrew the
+// engine's memory budget; read by the worker that called it.
+thread_local bool t_tooLarge = false;
+
+// Marks the save as failed for want of memory when the engine says so.
+bool TooLarge(const CDocxParser& engine) {
+    if (engine.MemoryBudgetExceeded()) t_tooLarge = true;
+    return t_tooLarge;
+}
+
 int SaveByMode(CKestrinSaveFilesDlg* page, int recoveryMode, const std::string& inputPath,
                const std::string& outputFolder) {
+    t_tooLarge = false;
     if (recoveryMode == RECOVERY_STANDARD) return SaveStandard(page, inputPath, outputFolder);
     if (recoveryMode == RECOVERY_ADVANCED) return SaveAdvanced(page, inputPath, outputFolder);
     return 0;
@@ -116,7 +127,7 @@ int SaveStandard(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     page->SetStatusText(texts::kWritingStatus);
     page->SetStatusText(texts::kVerifyingStatus);
     page->SetStatusText(texts::kCreatingOutputStatus);
-    const int written = WriteHtmlPreview(engine, outputFolder + texts::kRenderingFileName);
+    const int written = TooLarge(engine) ? 0 : WriteHtmlPreview(engine, outputFolder + texts::kRenderingFileName);
     engine.ReleaseBuffers();
     if (engine.IsOpen()) engine.Close();
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
@@ -133,12 +144,12 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     page->SetStatusText(texts::kAnalyzingStatus);
     page->SetStatusText(texts::kPreparingStatus);
     engine.PruneTableTags();
-    const int rebuilt = RebuildDocxFolder(engine, file.packageFolder, file.templateFolder);
+    const int rebuilt = TooLarge(engine) ? 0 : RebuildDocxFolder(engine, file.packageFolder, file.templateFolder);
     page->SetStatusText(texts::kExtractingStatus);
     if (engine.IsOpen()) engine.Close();
     page->SetStatusText(texts::kWritingStatus);
     // An empty name would make the package's path the output folder itself.
-    const int packed = file.name.empty() ? 0 : PackFolder(outputFolder + file.name, file.templateFolder);
+    const int packed = file.name.empty() || t_tooLarge ? 0 : PackFolder(outputFolder + file.name, file.templateFolder);
     page->SetStatusText(texts::kVerifyingStatus);
     page->SetStatusText(texts::kCreatingOutputStatus);
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
@@ -150,6 +161,7 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
 
 int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
     int result = 0;
+    t_tooLarge = false;
     try {
         const SaveInputs inputs = page->ReadSaveInputs(false);
         const std::string outputFolder = MakeOutputFolder(inputs.destination, inputs.selectedFile,
@@ -164,9 +176,10 @@ int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
         result = 0;
     }
     if (result == 0) {
-        page->LeaveSavingState(texts::kSaveAbortedText, /*resetProgress=*/true);
+        const char* text = t_tooLarge ? texts::kTooLargeText : texts::kSaveAbortedText;
+        page->LeaveSavingState(text, /*resetProgress=*/true);
         ClearRunningFlag();
-        Notice(page, texts::kSaveAbortedText);
+        Notice(page, text);
         return 0;
     }
     page->LeaveSavingState(texts::kSaveCompletedStatus, /*resetProgress=*/false);
@@ -178,28 +191,29 @@ int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
 int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) {
     int recovered = 0;
     std::vector<std::string> notRecovered;
-    const std::string* current = nullptr;
+    // A copy, not a pointer: the inputs are gone by the time the catch block reads it.
+    std::string current;
     try {
         const SaveInputs inputs = page->ReadSaveInputs(true);
         page->EnterSavingState(nullptr);
         CVeskaroApp* theApp = GetVeskaroApp();
         for (const std::string& inputPath : inputs.listPaths) {
             if (!theApp || theApp->m_bProcessRunning.load() == 0) break;
-            current = &inputPath;
+            current = inputPath;
             page->SetFileText(FileText(inputPath));
             const std::string outputFolder =
                 MakeOutputFolder(inputs.destination, inputPath, app::StampForm::MultipleFiles);
             const int result =
                 outputFolder.empty() ? 0 : SaveByMode(page, inputs.recoveryMode, inputPath, outputFolder);
             if (result == 0)
-                notRecovered.push_back(inputPath);
+                notRecovered.push_back(t_tooLarge ? inputPath + ": " + texts::kTooLargeReason : inputPath);
             else
                 ++recovered;
-            current = nullptr;
+            current.clear();
         }
     } catch (...) {
         page->m_pEngine.reset();
-        if (current) notRecovered.push_back(*current);
+        if (!current.empty()) notRecovered.push_back(current);
     }
     page->LeaveSavingState(texts::MultipleFilesStatus(recovered), /*resetProgress=*/recovered == 0);
     ClearRunningFlag();

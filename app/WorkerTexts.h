@@ -18,6 +18,12 @@ inline constexpr const char* kCompletedStatus = "Repairing process completed suc
 inline constexpr const char* kAbortedStatus = "Repairing process aborted.";
 inline constexpr const char* kAbortedPageText =
     "Repairing process aborted, please again start recovery process to recover data.";
+// A document whose token or run list would outgrow the engine's memory
+// budget (or whose part is beyond its 32-bit offsets) is not recovered;
+// these say why.
+inline constexpr const char* kTooLargeText =
+    "The document could not be recovered: it is too large for the memory available.";
+inline constexpr const char* kTooLargeReason = "too large for the memory available";
 
 // The Advanced preview's log lines.
 inline constexpr const char* kLogStarts = "Recovery process starts...";

@@ -1,13 +1,20 @@
 // Document engine benchmark: builds synthetic word/document.xml parts of
 // several sizes (formatted paragraphs, numbering, tracked formatting
 // changes, tables and nested tables) and times each phase of the Standard
-// pipeline against a baseline pass over the same buffer measured in the
-// same run: counting the "<" bytes with memchr, the least any tag scan does.
+// pipeline against a baseline pass over the same part measured in the same
+// run: counting the "<" bytes with memchr, the least any tag scan does.
 //
 // Each size runs in a child process of its own (this program started again),
 // so that its peak memory (getrusage) is the pipeline's alone.
 //
+// A last row feeds a part of tiny paragraphs that inflates to 2 GB (as a
+// small, highly compressed package can) through the same pipeline under a
+// memory budget: the pipeline must stop at the budget, as the workers then
+// report the document as not recovered, with its peak memory bounded and in
+// reasonable time, instead of growing until the system runs out.
+//
 // Usage: parser_bench [folder] [sizes in MB, default 10 50 100]
+//        [--tiny MB (default 2000, 0: no such row)] [--budget MB (default 512)]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +30,7 @@
 #include "engine/CDocxParser.h"
 #include "engine/HtmlPreviewWriter.h"
 #include "platform/core/ByteFile.h"
+#include "platform/core/MappedFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunningFlag.h"
 
@@ -156,6 +164,9 @@ const char* const kPhaseNames[kPhaseCount] = {"open (read)", "scan", "prune", "e
 
 struct Result {
     double megabytes = 0;
+    double budgetMegabytes = 0;  // 0: the engine's default budget
+    bool overBudget = false;
+    double wall = 0;  // seconds from the open to the end of the release, one run
     double baseline = 0;  // seconds
     double phase[kPhaseCount] = {};
     double pipeline = 0;
@@ -177,18 +188,52 @@ std::size_t CountTagOpenings(std::string_view data) {
     return count;
 }
 
-// Runs in the child: times the pipeline on the part that the parent wrote.
-Result Measure(const std::string& folder, double megabytes) {
+// The baseline, measured after the pipeline's peak memory was read (it is
+// the benchmark's own): seconds to count the "<" bytes of the part, mapped
+// as the engine maps it. A part read often is counted once to bring its
+// pages in, then timed best of repetitions; a part read once (the large
+// one) is counted a piece at a time, each piece given back after it, as
+// the engine's scan does.
+double Baseline(const std::string& path, int repetitions) {
+    platform::core::MappedFile part;
+    if (!part.Open(path)) std::exit(5);
+    volatile std::size_t sink = 0;
+    if (repetitions == 1) {
+        constexpr std::size_t kPiece = std::size_t(8) << 20;
+        const Clock::time_point start = Clock::now();
+        for (std::size_t at = 0; at < part.Size(); at += kPiece) {
+            const std::size_t end = std::min(part.Size(), at + kPiece);
+            sink = sink + CountTagOpenings(part.Bytes().substr(at, end - at));
+            part.ReleasePages(at, end);
+        }
+        return Seconds(start, Clock::now());
+    }
+    sink = sink + CountTagOpenings(part.Bytes());
+    double best = 1e30;
+    for (int rep = 0; rep < repetitions; ++rep) {
+        const Clock::time_point start = Clock::now();
+        sink = sink + CountTagOpenings(part.Bytes());
+        best = std::min(best, Seconds(start, Clock::now()));
+    }
+    return best;
+}
+
+// Runs in the child: times the pipeline on the part that the parent wrote,
+// best of repetitions runs. With a budget the page is written only when the
+// lists stayed within it, as the workers do.
+Result Measure(const std::string& folder, double megabytes, int repetitions, double budgetMegabytes) {
     Result result;
     result.megabytes = megabytes;
+    result.budgetMegabytes = budgetMegabytes;
+    if (budgetMegabytes > 0)
+        CDocxParser::SetMemoryBudgetOverride(static_cast<std::size_t>(budgetMegabytes * (1 << 20)));
     const std::string part = platform::core::JoinPath(folder, "document.xml");
     const std::string page = platform::core::JoinPath(folder, "output.html");
     std::atomic<int> running{1};
     platform::core::BindRunningFlag(&running);
     for (double& p : result.phase) p = 1e30;
-    result.baseline = result.pipeline = 1e30;
-    volatile std::size_t sink = 0;
-    for (int rep = 0; rep < kRepetitions; ++rep) {
+    result.pipeline = 1e30;
+    for (int rep = 0; rep < repetitions; ++rep) {
         CDocxParser engine;
         Clock::time_point t[kPhaseCount + 1];
         t[0] = Clock::now();
@@ -200,14 +245,11 @@ Result Measure(const std::string& folder, double megabytes) {
         t[3] = Clock::now();
         engine.ExtractRuns();
         t[4] = Clock::now();
-        if (WriteHtmlPreview(engine, page) != 1) std::exit(4);
+        result.overBudget = engine.MemoryBudgetExceeded();
+        if (!result.overBudget && WriteHtmlPreview(engine, page) != 1) std::exit(4);
         t[5] = Clock::now();
         result.tags = engine.m_arrTags.size();
         result.runs = engine.m_arrRuns.size();
-        // Baseline over the same buffer, between the pipeline's phases.
-        const Clock::time_point b0 = Clock::now();
-        sink = sink + CountTagOpenings(engine.DocumentBytes());
-        result.baseline = std::min(result.baseline, Seconds(b0, Clock::now()));
         const Clock::time_point r0 = Clock::now();
         engine.ReleaseBuffers();
         engine.Close();
@@ -215,15 +257,17 @@ Result Measure(const std::string& folder, double megabytes) {
         for (int p = 0; p < kRelease; ++p) result.phase[p] = std::min(result.phase[p], Seconds(t[p], t[p + 1]));
         result.phase[kRelease] = std::min(result.phase[kRelease], Seconds(r0, r1));
         result.pipeline = std::min(result.pipeline, Seconds(t[0], t[5]) + Seconds(r0, r1));
+        result.wall = Seconds(t[0], r1);
     }
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    result.baseline = Baseline(part, repetitions);
     // The pruning takes well under a millisecond: time it again, best of many
     // passes over copies of the scanned list, so that timer and scheduling
     // noise do not decide its figure (after the peak memory was read: the
     // copy is the benchmark's, not the pipeline's).
-    {
+    if (repetitions > 1) {
         CDocxParser engine;
         if (engine.OpenDocumentXml(part) != 1) std::exit(3);
         engine.ScanTags();
@@ -239,13 +283,40 @@ Result Measure(const std::string& folder, double megabytes) {
     return result;
 }
 
-// Writes a part of about the given size, then runs Measure in a child
-// process (whose peak memory is then the pipeline's alone) and returns its
-// result through a pipe.
-bool MeasureInChild(const std::string& folder, std::size_t megabytes, Result& out) {
+// Writes a part of tiny paragraphs of about the given size (decimal
+// megabytes), a piece at a time; returns its size in bytes, 0 on failure.
+std::uint64_t WriteTinyParagraphPart(const std::string& path, std::uint64_t bytes) {
+    platform::core::ByteFile file;
+    if (!file.Open(path, platform::core::ByteFile::Mode::CreateTruncate)) return 0;
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+    const std::string tail = "<w:sectPr/></w:body></w:document>";
+    const std::string paragraph = "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
+    std::string piece;
+    while (piece.size() < (1u << 20)) piece += paragraph;
+    std::uint64_t written = 0;
+    if (!file.Write(head)) return 0;
+    written += head.size();
+    while (written + piece.size() + tail.size() <= bytes) {
+        if (!file.Write(piece)) return 0;
+        written += piece.size();
+    }
+    if (!file.Write(tail) || !file.Close()) return 0;
+    return written + tail.size();
+}
+
+// Writes the part, then runs Measure in a child process (whose peak memory
+// is then the pipeline's alone) and returns its result through a pipe.
+bool MeasureInChild(const std::string& folder, std::size_t megabytes, bool tiny, int repetitions,
+                    double budgetMegabytes, Result& out) {
     const std::string part = platform::core::JoinPath(folder, "document.xml");
     double partMegabytes = 0;
-    {
+    if (tiny) {
+        const std::uint64_t size = WriteTinyParagraphPart(part, std::uint64_t(megabytes) * 1000000);
+        if (size == 0) return false;
+        partMegabytes = static_cast<double>(size) / (1 << 20);
+    } else {
         const std::string xml = Generator(megabytes).Part(megabytes << 20);
         partMegabytes = static_cast<double>(xml.size()) / (1 << 20);
         if (!platform::core::WriteWholeFile(part, xml)) return false;
@@ -260,8 +331,10 @@ bool MeasureInChild(const std::string& folder, std::size_t megabytes, Result& ou
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
         const std::string size = std::to_string(partMegabytes);
-        execl("/proc/self/exe", "parser_bench", "--measure", folder.c_str(), size.c_str(), fd.c_str(),
-              static_cast<char*>(nullptr));
+        const std::string reps = std::to_string(repetitions);
+        const std::string budget = std::to_string(budgetMegabytes);
+        execl("/proc/self/exe", "parser_bench", "--measure", folder.c_str(), size.c_str(), fd.c_str(), reps.c_str(),
+              budget.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -273,42 +346,60 @@ bool MeasureInChild(const std::string& folder, std::size_t megabytes, Result& ou
     return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+void PrintRow(const Result& r) {
+    std::printf("%-16s %10s %10s %10s\n", "phase", "ms", "MB/s", "x baseline");
+    for (int p = 0; p < kPhaseCount; ++p)
+        std::printf("%-16s %10.1f %10.0f %10.2f\n", kPhaseNames[p], r.phase[p] * 1e3, r.megabytes / r.phase[p],
+                    r.phase[p] / r.baseline);
+    std::printf("%-16s %10.1f %10.0f %10.2f\n", "pipeline", r.pipeline * 1e3, r.megabytes / r.pipeline,
+                r.pipeline / r.baseline);
+    std::printf("peak memory %.1f MB = %.2f x part\n", r.peakMegabytes, r.peakMegabytes / r.megabytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--measure") == 0) {
-        const Result result = Measure(argv[2], std::atof(argv[3]));
+    if (argc == 7 && std::strcmp(argv[1], "--measure") == 0) {
+        const Result result = Measure(argv[2], std::atof(argv[3]), std::atoi(argv[5]), std::atof(argv[6]));
         const int fd = std::atoi(argv[4]);
         return write(fd, &result, sizeof result) == static_cast<ssize_t>(sizeof result) ? 0 : 1;
     }
-    std::string folder = argc > 1 ? argv[1] : "";
-    if (folder.empty()) {
+    std::string folder;
+    std::vector<std::size_t> sizes;
+    std::size_t tinyMegabytes = 2000;
+    double budgetMegabytes = 512;
+    bool folderGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--tiny" && i + 1 < argc) {
+            tinyMegabytes = static_cast<std::size_t>(std::atoi(argv[++i]));
+        } else if (arg == "--budget" && i + 1 < argc) {
+            budgetMegabytes = std::atof(argv[++i]);
+        } else if (i == 1) {
+            folder = arg;
+            folderGiven = !folder.empty();
+        } else {
+            sizes.push_back(static_cast<std::size_t>(std::atoi(argv[i])));
+        }
+    }
+    if (!folderGiven) {
         const char* tmp = std::getenv("TMPDIR");
         folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/parser-bench-XXXXXX";
         if (!mkdtemp(folder.data())) return 1;
     }
-    std::vector<std::size_t> sizes;
-    for (int i = 2; i < argc; ++i) sizes.push_back(static_cast<std::size_t>(std::atoi(argv[i])));
     if (sizes.empty()) sizes = {10, 50, 100};
 
     std::vector<Result> results;
     for (std::size_t mb : sizes) {
         Result r;
-        if (!MeasureInChild(folder, mb, r)) {
+        if (!MeasureInChild(folder, mb, false, kRepetitions, 0, r)) {
             std::fprintf(stderr, "measurement of %zu MB failed\n", mb);
             return 1;
         }
         results.push_back(r);
         std::printf("\n== part %.1f MB: %zu tokens after pruning, %zu runs; baseline (memchr '<' count) %.1f ms, %.0f MB/s\n",
                     r.megabytes, r.tags, r.runs, r.baseline * 1e3, r.megabytes / r.baseline);
-        std::printf("%-16s %10s %10s %10s\n", "phase", "ms", "MB/s", "x baseline");
-        for (int p = 0; p < kPhaseCount; ++p)
-            std::printf("%-16s %10.1f %10.0f %10.2f\n", kPhaseNames[p], r.phase[p] * 1e3, r.megabytes / r.phase[p],
-                        r.phase[p] / r.baseline);
-        std::printf("%-16s %10.1f %10.0f %10.2f\n", "pipeline", r.pipeline * 1e3, r.megabytes / r.pipeline,
-                    r.pipeline / r.baseline);
-        std::printf("peak memory %.1f MB = %.2f x part\n",
-                    r.peakMegabytes, r.peakMegabytes / r.megabytes);
+        PrintRow(r);
     }
     // Scaling: each phase at the largest size against the size before it.
     if (results.size() >= 2) {
@@ -319,6 +410,21 @@ int main(int argc, char** argv) {
             std::printf("%-16s time ratio %.2f\n", kPhaseNames[p], b.phase[p] / a.phase[p]);
         std::printf("%-16s time ratio %.2f\n", "pipeline", b.pipeline / a.pipeline);
     }
-    if (argc <= 1) platform::core::RemoveTree(folder);
+    if (tinyMegabytes > 0) {
+        Result r;
+        if (!MeasureInChild(folder, tinyMegabytes, true, 1, budgetMegabytes, r)) {
+            std::fprintf(stderr, "measurement of the tiny-paragraph part failed\n");
+            return 1;
+        }
+        std::printf("\n== tiny paragraphs: part %.1f MB (%zu MB decimal), budget %.0f MB; %zu tokens, %zu runs when "
+                    "it ended; %s; baseline (memchr '<' count) %.1f ms\n",
+                    r.megabytes, tinyMegabytes, r.budgetMegabytes, r.tags, r.runs,
+                    r.overBudget ? "stopped at the budget (not recovered)" : "within the budget (page written)",
+                    r.baseline * 1e3);
+        PrintRow(r);
+        std::printf("wall time %.1f s; peak memory %.1f MB (target: under 1024 MB, within 60 s)\n", r.wall,
+                    r.peakMegabytes);
+    }
+    if (!folderGiven) platform::core::RemoveTree(folder);
     return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The document engine: holds one word/document.xml in memory, finds its
+// The document engine: maps one word/document.xml read-only, finds its
 // paragraph and table tags lexically (no XML parser, so a truncated or
 // malformed part still yields what survives), extracts the text runs with
 // their formatting, and keeps the results for the HTML writer and the
@@ -17,6 +17,7 @@
 
 #include "engine/DocTag.h"
 #include "engine/RunRecord.h"
+#include "platform/core/MappedFile.h"
 #include "platform/core/Messages.h"
 
 // One start or end mark of the table walk. m_nPos follows the tokens'
@@ -35,17 +36,18 @@ public:
     CDocxParser(const CDocxParser&) = delete;
     CDocxParser& operator=(const CDocxParser&) = delete;
 
-    // Reads the whole part at path into memory. Fails (0) for a missing path,
-    // a symbolic link, anything but a regular file, or a read error.
+    // Maps the part at path read-only. Fails (0) for a missing path, a
+    // symbolic link, anything but a regular file, or a file that cannot be
+    // mapped.
     int OpenDocumentXml(const std::string& path);
-    bool IsOpen() const { return m_bOpen; }
-    // Drops the part's bytes; the token and run lists stay.
+    bool IsOpen() const { return m_part.IsOpen(); }
+    // Unmaps the part; the token and run lists stay.
     void Close();
     // The part's bytes while open (empty otherwise).
-    std::string_view DocumentBytes() const { return {m_pData.get(), m_nSize}; }
+    std::string_view DocumentBytes() const { return m_part.Bytes(); }
 
     // Appends the paragraph and table tags of the part to m_arrTags in file
-    // order. Always 1.
+    // order. 1, or 0 when the memory budget ran out (see below).
     int ScanTags();
     // Leaves each table start directly followed by its own table end (or by
     // the list's last token when it has none), dropping what lies between.
@@ -62,13 +64,41 @@ public:
 
     std::vector<DocTag>& Tags() { return m_arrTags; }
 
+    // Memory budget. Before the token list, the run list or the marks of the
+    // paragraph or table being parsed grow past it, the phase under way stops
+    // as a Stop would and MemoryBudgetExceeded() turns true; the later phases
+    // then do nothing, and the callers report the document as not recovered.
+    // A part of 2 GiB or more (beyond the 32-bit offsets) counts the same way.
+    // The budget is fixed when the scan starts: half of the memory the system
+    // reports available then, at least kMinMemoryBudget.
+    static constexpr std::size_t kMinMemoryBudget = std::size_t(256) << 20;
+    bool MemoryBudgetExceeded() const { return m_bOverBudget; }
+    // Replaces the budget of every engine that starts a scan from now on
+    // (0: back to the default). For tests and benchmarks.
+    static void SetMemoryBudgetOverride(std::size_t bytes);
+
     // Progress target; the creator sets it before any other operation.
     platform::core::HWND m_hNotifyWnd = 0;
     std::vector<DocTag> m_arrTags;
     std::vector<RunRecord> m_arrRuns;
 
 private:
-    void ScanRange(std::int64_t from, std::int64_t to);
+    bool ScanRange(std::int64_t from, std::int64_t to);
+    bool DropUnpairedTableStarts();
+    // Neither a Stop nor an exhausted budget: the loops go on.
+    bool KeepGoing() const;
+    void FixBudget();
+    // Bytes the lists hold now.
+    std::size_t HeldBytes() const;
+    // True when list may take one more element (and extraBytes more outside
+    // it) within the budget; otherwise marks the budget exceeded.
+    template <class T>
+    bool HasRoomFor(const std::vector<T>& list, std::size_t extraBytes = 0);
+    // Appends to list unless the budget forbids it.
+    template <class T>
+    bool Append(std::vector<T>& list, T item, std::size_t extraBytes = 0);
+    // Gives back the pages of the part below offset that this process holds.
+    void ReleasePartBelow(std::int64_t offset);
     void ParseParagraphTags(std::int64_t start, std::int64_t end, bool checkNumbering);
     void SetNumbered(bool numbered);
     void ApplyPropertiesBlock(std::string_view block);
@@ -77,9 +107,11 @@ private:
     void ParseCells(std::size_t first, std::size_t last, std::size_t& paraCursor);
     void ParseCellParagraphs(std::size_t first, std::size_t last);
 
-    std::unique_ptr<char[]> m_pData;
-    std::size_t m_nSize = 0;
-    bool m_bOpen = false;
+    platform::core::MappedFile m_part;
+    std::size_t m_nReleasedBelow = 0;
+    std::size_t m_nBudget = 0;  // 0 until fixed
+    bool m_bOverBudget = false;
+    std::size_t m_nTextHeapBytes = 0;  // run texts kept outside the records
 
     // Table walk state: current row and cell numbers and the row, cell and
     // paragraph marks of the table being walked.
@@ -92,7 +124,7 @@ private:
     // A properties or text tag of the paragraph being parsed.
     struct ParaEvent {
         enum Kind : std::uint8_t { kPropsStart, kPropsEnd, kTextStart, kTextEnd } kind;
-        std::int64_t pos;  // offset of the tag
+        std::int32_t pos;  // offset of the tag
     };
     std::vector<ParaEvent> m_paraEvents;
 

@@ -6,10 +6,16 @@
 
 enum class DocTagKind : std::uint8_t { None, ParaStart, ParaEnd, TableStart, TableEnd };
 
+// Eight bytes: a large part has tens of millions of tokens. Offsets are
+// 32-bit; the engine refuses parts of 2 GiB or more.
 struct DocTag {
+    DocTag() = default;
+    DocTag(DocTagKind kind, std::int64_t pos) : m_kind(kind), m_nPos(static_cast<std::int32_t>(pos)) {}
+
     DocTagKind m_kind = DocTagKind::None;
-    std::int64_t m_nPos = 0;  // offset of the scan window in word/document.xml
+    std::int32_t m_nPos = 0;  // offset of the scan window in word/document.xml
 };
+static_assert(sizeof(DocTag) == 8, "tokens stay compact");
 
 // Distance from the scan window's offset to the first byte of the tag.
 constexpr std::int64_t DocTagSkew(DocTagKind kind) {

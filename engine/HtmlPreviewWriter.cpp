@@ -1,5 +1,7 @@
 #include "engine/HtmlPreviewWriter.h"
 
+#include <cstring>
+
 #include "engine/CDocxParser.h"
 #include "engine/Progress.h"
 #include "platform/core/ByteFile.h"
@@ -41,22 +43,77 @@ private:
 // separator's text.
 bool IsAbsent(const std::string& value) { return value == "NULL" || value == RUN_SEPARATOR_TEXT; }
 
+// A style value taken from the document is written only when it cannot end
+// the declaration or the attribute: letters (any byte of a UTF-8 sequence
+// counts as one), digits, space, "#", "-", "_", "." and ",".
+bool IsSafeStyleValue(const std::string& value) {
+    for (const char c : value) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool safe = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u >= 0x80 ||
+                          u == ' ' || u == '#' || u == '-' || u == '_' || u == '.' || u == ',';
+        if (!safe) return false;
+    }
+    return true;
+}
+
+bool IsWritten(const std::string& value) { return !IsAbsent(value) && IsSafeStyleValue(value); }
+
+// Bytes with the characters that would start or end markup escaped; with
+// ampersands too when the bytes are literal text (a CDATA section's), since
+// outside one an ampersand already begins an entity reference.
+void WriteEscaped(PageOutput& out, std::string_view bytes, bool literal) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        const char* entity = c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' && literal ? "&amp;" : nullptr;
+        if (!entity) continue;
+        out << bytes.substr(from, i - from) << entity;
+        from = i + 1;
+    }
+    out << bytes.substr(from);
+}
+
+// A run's text as page text: markup it holds shows as text, and a CDATA
+// section gives its content (to its end, or to the end of the text when
+// the section is cut short) as literal text.
+void WriteText(PageOutput& out, std::string_view text) {
+    constexpr std::string_view kCdataStart = "<![CDATA[";
+    constexpr std::string_view kCdataEnd = "]]>";
+    // Most texts hold neither bracket (a part writes them as references).
+    if (!std::memchr(text.data(), '<', text.size()) && !std::memchr(text.data(), '>', text.size())) {
+        out << text;
+        return;
+    }
+    while (!text.empty()) {
+        const std::size_t start = text.find(kCdataStart);
+        WriteEscaped(out, text.substr(0, start), false);
+        if (start == std::string_view::npos) return;
+        text.remove_prefix(start + kCdataStart.size());
+        const std::size_t end = text.find(kCdataEnd);
+        WriteEscaped(out, text.substr(0, end), true);
+        if (end == std::string_view::npos) return;
+        text.remove_prefix(end + kCdataEnd.size());
+    }
+}
+
 void WriteStyledRun(PageOutput& out, const RunRecord& run) {
     const RunProps& props = run.Props();
     out << "<p style=\"";
-    if (!IsAbsent(props.m_strFont)) out << "font-family:" << props.m_strFont << ";";
-    if (!IsAbsent(props.m_strColor)) out << "color:" << props.m_strColor << ";";
-    if (props.m_nSize != RUN_SEPARATOR_SIZE) out << "font-size:" << std::to_string(props.m_nSize) << ";";
+    if (IsWritten(props.m_strFont)) out << "font-family:" << props.m_strFont << ";";
+    if (IsWritten(props.m_strColor)) out << "color:" << props.m_strColor << ";";
+    // Sizes are points; a run whose size is unknown (0) takes the page's.
+    if (props.m_nSize != RUN_SEPARATOR_SIZE && props.m_nSize > 0)
+        out << "font-size:" << std::to_string(props.m_nSize) << "pt;";
     if (props.m_bBold) out << "font-weight:Bold;";
     if (props.m_bItalic) out << "font-style:Italic;";
     out << "\">";
-    const bool highlight = !IsAbsent(props.m_strHighlight);
+    const bool highlight = IsWritten(props.m_strHighlight);
     const bool centred = props.m_strAlign == "center";
     if (highlight) out << "<span style=\"background-color:" << props.m_strHighlight << ";\">";
     if (props.m_bUnderlined) out << "<u>";
     if (centred) out << "<center>";
     if (props.m_bNumbered) out << "->\t";
-    out << run.m_strText;
+    WriteText(out, run.m_strText);
     if (centred) out << "</center>";
     if (props.m_bUnderlined) out << "</u>";
     if (highlight) out << "</span>";
@@ -74,8 +131,11 @@ std::size_t WriteTable(PageOutput& out, const std::vector<RunRecord>& runs, std:
         while (i < count && runs[i].m_bInTable && runs[i].m_nRow == row && ReadRunningFlag()) {
             out << "<td>";
             const std::int32_t cell = runs[i].m_nCell;
-            for (; i < count && runs[i].m_bInTable && runs[i].m_nRow == row && runs[i].m_nCell == cell; ++i)
-                out << "<p>" << runs[i].m_strText << "</p>";
+            for (; i < count && runs[i].m_bInTable && runs[i].m_nRow == row && runs[i].m_nCell == cell; ++i) {
+                out << "<p>";
+                WriteText(out, runs[i].m_strText);
+                out << "</p>";
+            }
             out << "</td>";
         }
         out << "</tr>";

@@ -21,6 +21,8 @@ constexpr std::string_view kAlign = "<w:jc w:val=";
 constexpr std::int64_t kRPrSkew = 7;
 constexpr std::int64_t kTextSkew = 5;  // "<w:t>" or "<w:t "
 constexpr std::int64_t kNumPrSkew = 9;
+// libstdc++ keeps a text of up to 15 bytes inside the string object.
+constexpr std::size_t kInlineTextBytes = 15;
 // Bytes that "<w:t " with xml:space="preserve"> leaves in front of the text.
 constexpr std::size_t kPreserveAttributeLength = 21;
 
@@ -95,13 +97,15 @@ void CDocxParser::ExtractRuns() {
     progress.Range(0, 100);
     progress.Position(0);
     const std::size_t count = m_arrTags.size();
-    if (count == 0) return;
+    if (count == 0 || m_bOverBudget) return;
     const std::string_view data = DocumentBytes();
     std::size_t visited = 0;  // paragraph and table starts so far
+    m_nReleasedBelow = 0;
 
     for (std::size_t t = 0; t + 1 < count; ++t) {
-        if (!platform::core::ReadRunningFlag()) break;
+        if (!KeepGoing()) break;
         const DocTag tag = m_arrTags[t];
+        ReleasePartBelow(tag.m_nPos);
         const DocTag next = m_arrTags[t + 1];
         if (tag.m_kind == DocTagKind::ParaStart) {
             ++visited;
@@ -110,7 +114,7 @@ void CDocxParser::ExtractRuns() {
                 progress.Position(static_cast<std::int64_t>(visited * 100 / count));
                 ParseParagraphTags(tag.m_nPos, next.m_nPos, true);
             }
-            m_arrRuns.push_back(MakeSeparatorRecord(m_run.m_nRow, m_run.m_nCell));
+            if (!Append(m_arrRuns, MakeSeparatorRecord(m_run.m_nRow, m_run.m_nCell))) break;
         }
         SetNumbered(false);
         if (tag.m_kind == DocTagKind::TableStart) {
@@ -125,6 +129,9 @@ void CDocxParser::ExtractRuns() {
             m_nRowCount = m_nCellCount = 0;
         }
     }
+    // The runs hold their own copies: the part's pages are not needed again
+    // for the page (the rebuild, which reads them, does not come after this).
+    m_part.ReleasePages(0, data.size());
 }
 
 int CDocxParser::ParseParagraph(std::int64_t start, std::int64_t end) {
@@ -144,20 +151,26 @@ void CDocxParser::SetNumbered(bool numbered) {
 // start through end). The alignment and the numbering apply to every run of
 // the paragraph, so the runs are made after the pass.
 void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool checkNumbering) {
-    if (!platform::core::ReadRunningFlag()) return;
+    if (!KeepGoing()) return;
     const std::string_view data = DocumentBytes();
     bool numbered = false;
     std::int64_t align = -1;
     m_paraEvents.clear();
+    // Records a properties or text tag; false (ending the pass) when the
+    // budget forbids it.
+    const auto event = [this](ParaEvent::Kind kind, std::int64_t pos) {
+        return Append(m_paraEvents, ParaEvent{kind, static_cast<std::int32_t>(pos)});
+    };
+    bool room = true;
     docxml::ForEachTagStart(data, start, end + kNumPrSkew + 1, [&](std::int64_t pos) {
         const char second = ByteAt(data, pos + 1);
         if (second == 'w') {
             switch (ByteAt(data, pos + 3)) {
                 case 'r':
-                    if (pos <= end && BytesAt(data, pos, kRPrStart)) m_paraEvents.push_back({ParaEvent::kPropsStart, pos});
+                    if (pos <= end && BytesAt(data, pos, kRPrStart)) room = event(ParaEvent::kPropsStart, pos);
                     break;
                 case 't':
-                    if (pos <= end && IsTextStartAt(data, pos)) m_paraEvents.push_back({ParaEvent::kTextStart, pos});
+                    if (pos <= end && IsTextStartAt(data, pos)) room = event(ParaEvent::kTextStart, pos);
                     break;
                 case 'j':
                     if (align < 0 && BytesAt(data, pos, kAlign)) align = pos;
@@ -174,11 +187,11 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
             switch (ByteAt(data, pos + 4)) {
                 case 'r':
                     if (pos - kRPrSkew >= start && pos - kRPrSkew <= end && BytesAt(data, pos, kRPrEnd))
-                        m_paraEvents.push_back({ParaEvent::kPropsEnd, pos});
+                        room = event(ParaEvent::kPropsEnd, pos);
                     break;
                 case 't':
                     if (pos - kTextSkew >= start && pos - kTextSkew <= end && BytesAt(data, pos, kTextEnd))
-                        m_paraEvents.push_back({ParaEvent::kTextEnd, pos});
+                        room = event(ParaEvent::kTextEnd, pos);
                     break;
                 case 'n': {
                     const std::int64_t window = pos - kNumPrSkew;
@@ -190,8 +203,9 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                 default: break;
             }
         }
-        return true;
+        return room;
     });
+    if (!room) return;
 
     if (checkNumbering) SetNumbered(numbered);
     // The alignment is read from the paragraph's text, which ends 12 bytes
@@ -212,20 +226,20 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     // block or text is ignored.
     std::int64_t propsStart = -1;
     std::int64_t textStart = -1;
-    for (const ParaEvent& event : m_paraEvents) {
-        if (!platform::core::ReadRunningFlag()) break;
-        switch (event.kind) {
-            case ParaEvent::kPropsStart: propsStart = event.pos; break;
-            case ParaEvent::kTextStart: textStart = event.pos; break;
+    for (const ParaEvent& tag : m_paraEvents) {
+        if (!KeepGoing()) break;
+        switch (tag.kind) {
+            case ParaEvent::kPropsStart: propsStart = tag.pos; break;
+            case ParaEvent::kTextStart: textStart = tag.pos; break;
             case ParaEvent::kPropsEnd:
-                if (propsStart >= 0 && event.pos - kRPrSkew - propsStart >= 1) {
-                    ApplyPropertiesBlock(docxml::UpToZero(docxml::Slice(data, propsStart + kRPrSkew, event.pos)));
+                if (propsStart >= 0 && tag.pos - kRPrSkew - propsStart >= 1) {
+                    ApplyPropertiesBlock(docxml::UpToZero(docxml::Slice(data, propsStart + kRPrSkew, tag.pos)));
                     propsStart = -1;
                 }
                 break;
             case ParaEvent::kTextEnd:
-                if (textStart >= 0 && event.pos - kTextSkew - textStart >= 1) {
-                    std::string_view text = docxml::UpToZero(docxml::Slice(data, textStart + kTextSkew, event.pos));
+                if (textStart >= 0 && tag.pos - kTextSkew - textStart >= 1) {
+                    std::string_view text = docxml::UpToZero(docxml::Slice(data, textStart + kTextSkew, tag.pos));
                     if (docxml::Contains(text, "xml:space="))
                         text = text.substr(std::min(text.size(), kPreserveAttributeLength));
                     AppendTextRun(text);
@@ -255,6 +269,7 @@ void CDocxParser::ApplyPropertiesBlock(std::string_view block) {
 }
 
 void CDocxParser::AppendTextRun(std::string_view text) {
+    if (!HasRoomFor(m_arrRuns, text.size() + 1)) return;  // before the text is copied
     if (m_bPropsChanged) {
         if (!m_pPropsSnapshot || *m_pPropsSnapshot != m_props) m_pPropsSnapshot = m_propsPool.Get(m_props);
         m_bPropsChanged = false;
@@ -265,5 +280,5 @@ void CDocxParser::AppendTextRun(std::string_view text) {
     run.m_bInTable = m_run.m_bInTable;
     run.m_nRow = m_run.m_nRow;
     run.m_nCell = m_run.m_nCell;
-    m_arrRuns.push_back(std::move(run));
+    Append(m_arrRuns, std::move(run), text.size() > kInlineTextBytes ? text.size() + 1 : 0);
 }

@@ -45,6 +45,7 @@ struct RunRecord {
 
     const RunProps& Props() const { return *m_pProps; }
 };
+static_assert(sizeof(RunRecord) <= 64, "a run record stays one cache line: large documents have millions");
 
 // A separator record: every string RUN_SEPARATOR_TEXT, size RUN_SEPARATOR_SIZE,
 // paragraph-end set, the other flags clear.

@@ -9,7 +9,6 @@
 #include "platform/core/RunningFlag.h"
 
 using docxml::BytesAt;
-using platform::core::ReadRunningFlag;
 
 namespace {
 
@@ -55,25 +54,24 @@ void CDocxParser::ParseTable(std::int64_t tableStart, std::int64_t tableEnd) {
     if (docxml::IsTableStartAt(data, from)) {
         int depth = 0;  // of tables nested in this one
         docxml::ForEachTagStart(data, from + 1, to, [&](std::int64_t pos) {
-            if (!ReadRunningFlag()) return false;
+            if (!KeepGoing()) return false;
             if (docxml::IsTableStartAt(data, pos)) {
                 ++depth;
             } else if (BytesAt(data, pos, kTableEnd)) {
                 if (depth > 0) --depth;
             } else if (docxml::IsParaStartAt(data, pos)) {
                 // A self-closing paragraph has no end tag.
-                if (!docxml::IsSelfClosingTagAt(data, pos)) m_arrParaMarks.push_back({'S', pos});
+                if (!docxml::IsSelfClosingTagAt(data, pos)) return Append(m_arrParaMarks, TagMark{'S', pos});
             } else if (BytesAt(data, pos, kParaEnd)) {
-                if (pos >= kParaEndSkew) m_arrParaMarks.push_back({'E', pos - kParaEndSkew});
+                if (pos >= kParaEndSkew) return Append(m_arrParaMarks, TagMark{'E', pos - kParaEndSkew});
             } else if (depth == 0) {
                 if (docxml::IsRowStartAt(data, pos))
-                    m_arrRowMarks.push_back({'S', pos});
-                else if (BytesAt(data, pos, kRowEnd) && pos >= kRowEndSkew)
-                    m_arrRowMarks.push_back({'E', pos - kRowEndSkew});
-                else if (BytesAt(data, pos, kCellStart))
-                    m_arrCellMarks.push_back({'S', pos});
-                else if (BytesAt(data, pos, kCellEnd) && pos >= kCellEndSkew)
-                    m_arrCellMarks.push_back({'E', pos - kCellEndSkew});
+                    return Append(m_arrRowMarks, TagMark{'S', pos});
+                if (BytesAt(data, pos, kRowEnd) && pos >= kRowEndSkew)
+                    return Append(m_arrRowMarks, TagMark{'E', pos - kRowEndSkew});
+                if (BytesAt(data, pos, kCellStart)) return Append(m_arrCellMarks, TagMark{'S', pos});
+                if (BytesAt(data, pos, kCellEnd) && pos >= kCellEndSkew)
+                    return Append(m_arrCellMarks, TagMark{'E', pos - kCellEndSkew});
             }
             return true;
         });
@@ -90,7 +88,7 @@ void CDocxParser::ParseRows() {
     std::size_t paraCursor = 0;
     const std::size_t count = m_arrRowMarks.size();
     for (std::size_t i = 0; i + 1 < count; ++i) {
-        if (!ReadRunningFlag()) break;
+        if (!KeepGoing()) break;
         const TagMark mark = m_arrRowMarks[i];
         if (mark.m_chKind != 'S') continue;
         const TagMark next = m_arrRowMarks[i + 1];
@@ -106,7 +104,7 @@ void CDocxParser::ParseRows() {
 // Cells of one row (cell marks [first, last)), numbered from 1 like rows.
 void CDocxParser::ParseCells(std::size_t first, std::size_t last, std::size_t& paraCursor) {
     for (std::size_t i = first; i + 1 < last; ++i) {
-        if (!ReadRunningFlag()) break;
+        if (!KeepGoing()) break;
         const TagMark mark = m_arrCellMarks[i];
         const TagMark next = m_arrCellMarks[i + 1];
         if (mark.m_chKind != 'S' || next.m_chKind != 'E') continue;
@@ -120,7 +118,7 @@ void CDocxParser::ParseCells(std::size_t first, std::size_t last, std::size_t& p
 // directly followed by an end mark.
 void CDocxParser::ParseCellParagraphs(std::size_t first, std::size_t last) {
     for (std::size_t i = first; i + 1 < last; ++i) {
-        if (!ReadRunningFlag()) break;
+        if (!KeepGoing()) break;
         if (m_arrParaMarks[i].m_chKind == 'S' && m_arrParaMarks[i + 1].m_chKind == 'E')
             ParseParagraph(m_arrParaMarks[i].m_nPos, m_arrParaMarks[i + 1].m_nPos);
     }

@@ -21,7 +21,9 @@ bool StartTagAt(std::string_view data, std::int64_t pos, std::string_view prefix
 
 bool IsParaStartAt(std::string_view data, std::int64_t pos) { return StartTagAt(data, pos, "<w:p", true); }
 bool IsRowStartAt(std::string_view data, std::int64_t pos) { return StartTagAt(data, pos, "<w:tr", false); }
-bool IsTableStartAt(std::string_view data, std::int64_t pos) { return StartTagAt(data, pos, "<w:tbl", false); }
+bool IsTableStartAt(std::string_view data, std::int64_t pos) {
+    return StartTagAt(data, pos, "<w:tbl", false) && !IsSelfClosingTagAt(data, pos);
+}
 
 bool IsSelfClosingTagAt(std::string_view data, std::int64_t pos) {
     if (pos < 0) return false;

@@ -21,7 +21,8 @@ inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c 
 bool IsParaStartAt(std::string_view data, std::int64_t pos);
 // A table row start tag: "<w:tr" followed by ">" or white space.
 bool IsRowStartAt(std::string_view data, std::int64_t pos);
-// A table start tag: "<w:tbl" followed by ">" or white space.
+// A table start tag that opens a table: "<w:tbl" followed by ">" or white
+// space, and not an empty table ("<w:tbl />").
 bool IsTableStartAt(std::string_view data, std::int64_t pos);
 // The tag that starts at pos ends with "/>" (attribute values in quotes are
 // skipped); false when the tag has no closing ">".

@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev zlib1g-dev libminizip-dev
           libgtest-dev libbenchmark-dev)
+# A real browser for the test that renders the saved page headless.
+packages+=(chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

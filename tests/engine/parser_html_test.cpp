@@ -93,9 +93,10 @@ TEST(ParserHtml, PageBytesTable) {
         {"two paragraphs", {Text("a"), Sep(), Text("b"), Sep()}, "<p style=\"\">a</p><p style=\"\">b"},
         {"paragraph without runs", {Sep(), Sep(), Sep()}, "</p></p>"},
         {"every style", {Text("Hi", Styled())},
-         "<p style=\"font-family:Arial;color:FF0000;font-size:11;font-weight:Bold;font-style:Italic;\">"
+         "<p style=\"font-family:Arial;color:FF0000;font-size:11pt;font-weight:Bold;font-style:Italic;\">"
          "<span style=\"background-color:yellow;\"><u><center>->\tHi</center></u></span>"},
-        {"empty values are written", {Text("x", RunProps())}, "<p style=\"font-family:;color:;font-size:0;\">"
+        // An unknown size (0) leaves the size to the page.
+        {"empty values are written", {Text("x", RunProps())}, "<p style=\"font-family:;color:;\">"
                                                                "<span style=\"background-color:;\">x</span>"},
         {"separator text values are absent", {Text("x", With([](RunProps& p) { p.m_strFont = "###"; }))},
          "<p style=\"\">x"},
@@ -111,7 +112,7 @@ TEST(ParserHtml, PageBytesTable) {
          "<table border=1><tr><td><p>a</p><p>b</p><p>c</p></td></tr></table>"},
         {"list ending inside a table", {Text("x"), Sep(), InCell("a", 1, 1)},
          "<p style=\"\">x</p><table border=1><tr><td><p>a</p></td></tr></table>"},
-        {"text bytes pass unchanged", {Text("caf\xC3\xA9 &amp; <b>")}, "<p style=\"\">caf\xC3\xA9 &amp; <b>"},
+        {"text bytes pass unchanged but markup", {Text("caf\xC3\xA9 &amp; <b>")}, "<p style=\"\">caf\xC3\xA9 &amp; &lt;b&gt;"},
     };
     for (const HtmlCase& c : cases) {
         const Page page = Write(c.runs);
@@ -166,10 +167,58 @@ TEST(ParserHtml, StandardPipelineEndToEnd) {
     std::string page;
     platform::core::ReadWholeFile(fx.dir / "output.html", page);
     EXPECT_EQ(page, kHead +
-                        "<p style=\"font-family:Default;font-size:16;font-weight:Bold;\"><center>Title</center></p>"
+                        "<p style=\"font-family:Default;font-size:16pt;font-weight:Bold;\"><center>Title</center></p>"
                         "<table border=1><tr><td><p>c1</p></td><td><p>c2</p></td></tr></table>"
-                        "<p style=\"font-family:Default;font-size:16;font-weight:Bold;\">end" +
+                        "<p style=\"font-family:Default;font-size:16pt;font-weight:Bold;\">end" +
                         kTail);
+}
+
+// Markup and style values from the document never become markup of the
+// page: a part that is well-formed XML but carries elements or a CDATA
+// section inside a text, or style values that would end a declaration.
+const std::string kSize12 = "<w:sz w:val=\"24\"/>";
+const std::string kStyle12 = "<p style=\"font-family:Default;font-size:12pt;\">";
+
+struct InjectionCase {
+    const char* name;
+    std::string body;       // the part's body
+    std::string expected;   // the page's body between the head and the tail
+};
+
+TEST(ParserHtml, DocumentMarkupAndStyleValuesStayText) {
+    const InjectionCase cases[] = {
+        {"elements inside a text",
+         P(R("<img src=\"x\" onerror=\"alert(1)\"/><script>alert(2)</script>", kSize12)),
+         kStyle12 + "&lt;img src=\"x\" onerror=\"alert(1)\"/&gt;&lt;script&gt;alert(2)&lt;/script&gt;"},
+        {"entity references stay", P(R("a &lt;b&gt; &amp; c", kSize12)), kStyle12 + "a &lt;b&gt; &amp; c"},
+        {"a CDATA section is literal text", P(R("x<![CDATA[<script>1 && 2</script>]]>y", kSize12)),
+         kStyle12 + "x&lt;script&gt;1 &amp;&amp; 2&lt;/script&gt;y"},
+        {"a CDATA section cut short", P(R("x<![CDATA[<a & b", kSize12)), kStyle12 + "x&lt;a &amp; b"},
+        {"markup in a table cell", Table(Row(Cell(P(R("<b>bold?</b>"))))),
+         "<table border=1><tr><td><p>&lt;b&gt;bold?&lt;/b&gt;</p></td></tr></table>"},
+        {"a font that would add a declaration",
+         P(R("t", "<w:rFonts w:ascii=\"x;background:url(http://127.0.0.1/a)\"/><w:sz w:val=\"22\"/>")),
+         "<p style=\"font-size:11pt;\">t"},
+        {"a colour that would end the attribute", P(R("t", "<w:color w:val=\"red&quot; onmouseover=&quot;x\"/>")),
+         "<p style=\"font-family:Default;\">t"},
+        {"a highlight with a parenthesis", P(R("t", "<w:highlight w:val=\"url(x)\"/>")),
+         "<p style=\"font-family:Default;\">t"},
+        {"safe values are written",
+         P(R("t", "<w:rFonts w:ascii=\"Times New Roman, Serif_2.0\"/><w:color w:val=\"#1F-3a\"/>"
+                  "<w:highlight w:val=\"darkYellow\"/>")),
+         "<p style=\"font-family:Times New Roman, Serif_2.0;color:#1F-3a;\">"
+         "<span style=\"background-color:darkYellow;\">t</span>"},
+        {"a font named in another script is letters", P(R("t", "<w:rFonts w:ascii=\"\xE5\xAE\x8B\xE4\xBD\x93\"/>")),
+         "<p style=\"font-family:\xE5\xAE\x8B\xE4\xBD\x93;\">t"},
+    };
+    for (const InjectionCase& c : cases) {
+        OpenedEngine fx(Doc(c.body));
+        fx.ExtractAll();
+        ASSERT_EQ(WriteHtmlPreview(fx.engine, fx.dir / "output.html"), 1) << c.name;
+        std::string page;
+        platform::core::ReadWholeFile(fx.dir / "output.html", page);
+        EXPECT_EQ(page, kHead + c.expected + kTail) << c.name;
+    }
 }
 
 }  // namespace

@@ -207,3 +207,45 @@ TEST(ParserRuns, PartsCutAtEveryLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts of the runs that are no separators, joined by "|", with the
+// table cells marked as "[text]".
+std::string Texts(const std::vector<RunRecord>& runs) {
+    std::string out;
+    for (const RunRecord& r : runs) {
+        if (r.m_bParaEnd) continue;
+        out += (out.empty() ? "" : "|") + (r.m_bInTable ? "[" + r.m_strText + "]" : r.m_strText);
+    }
+    return out;
+}
+
+// A table whose end tag was damaged, or an empty table, costs only itself:
+// the paragraphs and tables after it are still extracted.
+TEST(ParserRuns, DamagedOrEmptyTablesLoseNothingAfterThem) {
+    const std::string tableA = Table(Row(Cell(P(R("a")))));
+    const std::string tableB = Table(Row(Cell(P(R("b")))));
+    std::string garbled = tableA;
+    garbled.replace(garbled.rfind("</w:tbl>"), 8, "</w:tbX>");
+    const struct {
+        const char* name;
+        std::string body;
+        std::string texts;
+    } cases[] = {
+        {"table end garbled", P(R("1")) + garbled + P(R("2")) + tableB + P(R("3")) + P(R("4")) + tableB + P(R("5")),
+         "1|a|2|[b]|3|4|[b]|5"},
+        {"table end cut off", P(R("1")) + tableA.substr(0, tableA.size() - 3) + P(R("2")) + tableB + P(R("3")),
+         "1|a|2|[b]|3"},
+        {"outer table end garbled", P(R("1")) + garbled.substr(0, garbled.size() - 8) + tableB + "</w:tbX>" + P(R("2")),
+         "1|a|[b]|2"},
+        {"empty table", P(R("1")) + "<w:tbl/>" + P(R("2")) + tableB + P(R("3")), "1|2|[b]|3"},
+        {"empty table with a space", P(R("1")) + "<w:tbl />" + P(R("2")) + tableB + P(R("3")), "1|2|[b]|3"},
+        {"empty table with attributes", P(R("1")) + "<w:tbl w:x=\"/>\" />" + P(R("2")), "1|2"},
+        {"empty table in a cell", Table(Row(Cell(P(R("a")) + "<w:tbl />")) + Row(Cell(P(R("b"))))) + P(R("3")),
+         "[a]|[b]|3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Texts(Extract(Doc(c.body))), c.texts) << c.name;
+}
+
+}  // namespace

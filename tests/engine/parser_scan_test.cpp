@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "parser_test_util.h"
+#include "parser_xml.h"
 #include "platform/core/Paths.h"
 
 using namespace parsertest;
@@ -152,13 +153,16 @@ struct PruneCase {
 TEST(ParserPrune, PairsEachTableWithItsOwnEnd) {
     const PruneCase cases[] = {
         {"empty list", "", {}},
-        {"one token", "S", {0}},
+        {"one token", "p", {0}},
+        {"a lone table start is dropped", "S", {}},
         {"one table", "Sp/E", {0, 3}},
         {"two tables", "Sp/ESp/E", {0, 3, 4, 7}},
         {"nested table", "Sp/Sp/Ep/E", {0, 9}},
         {"nested table then body", "SSEEp/", {0, 3, 4, 5}},
-        {"no table end", "p/Sp/", {0, 1, 2, 4}},
-        {"unmatched outer start", "SSEp/", {0, 4}},
+        // A start without an end of its own is dropped: what follows it stays.
+        {"no table end", "p/Sp/", {0, 1, 3, 4}},
+        {"unmatched outer start", "SSEp/", {1, 2, 3, 4}},
+        {"lost end between tables", "p/Sp/p/Sp/Ep/p/Sp/Ep/", {0, 1, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 18, 19, 20}},
         {"table end without start", "Ep/Sp/E", {0, 1, 2, 3, 6}},
     };
     for (const PruneCase& c : cases) {
@@ -177,6 +181,49 @@ TEST(ParserPrune, ProgressAndStop) {
     fx.engine.PruneTableTags();
     EXPECT_EQ(fx.progress.messages, (std::vector<Message>{Range(0, 100), Pos(0)}));
     EXPECT_EQ(Offsets(fx.engine.m_arrTags), (std::vector<std::int64_t>{0, 1, 2, 3}));  // as the scan left them
+}
+
+}  // namespace
+
+namespace {
+
+// The memory budget: the phase whose list would outgrow it stops as a Stop
+// would, and the engine says so; the later phases do nothing.
+TEST(ParserBudget, PhaseStopsBeforeItsListOutgrowsTheBudget) {
+    std::string body;
+    for (int i = 0; i < 20000; ++i) body += "<w:p><w:r><w:t>p</w:t></w:r></w:p>";
+    const struct {
+        const char* name;
+        std::size_t budget;
+        int scanResult;
+        bool runsStarted;  // the token list fitted, the run list did not
+    } cases[] = {
+        {"tokens outgrow it", 64 * 1024, 0, false},
+        {"runs outgrow it", 1024 * 1024, 1, true},
+    };
+    for (const auto& c : cases) {
+        CDocxParser::SetMemoryBudgetOverride(c.budget);
+        OpenedEngine fx(Doc(body));
+        ASSERT_TRUE(fx.opened);
+        EXPECT_EQ(fx.engine.ScanTags(), c.scanResult) << c.name;
+        fx.engine.PruneTableTags();
+        fx.engine.ExtractRuns();
+        EXPECT_TRUE(fx.engine.MemoryBudgetExceeded()) << c.name;
+        EXPECT_LT(fx.engine.m_arrTags.size(), c.runsStarted ? 40001u : 40000u) << c.name;
+        EXPECT_EQ(fx.engine.m_arrRuns.empty(), !c.runsStarted) << c.name;
+        EXPECT_LT(fx.engine.m_arrRuns.size(), 40000u) << c.name;
+        EXPECT_LE(fx.engine.m_arrTags.capacity() * sizeof(DocTag) + fx.engine.m_arrRuns.capacity() * sizeof(RunRecord),
+                  c.budget)
+            << c.name;
+        CDocxParser::SetMemoryBudgetOverride(0);
+    }
+    // With the default budget the same part is recovered whole.
+    OpenedEngine fx(Doc(body));
+    EXPECT_EQ(fx.engine.ScanTags(), 1);
+    fx.engine.PruneTableTags();
+    fx.engine.ExtractRuns();
+    EXPECT_FALSE(fx.engine.MemoryBudgetExceeded());
+    EXPECT_EQ(fx.engine.m_arrRuns.size(), 40000u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // worker thread, the input filter; and the page-source helpers under it.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QKeyEvent>
@@ -312,6 +313,36 @@ TEST(SimpleBrowser, PreviewRenderingShowsTextWithItsStylesMapped) {
     // "auto" is no colour: the text keeps the page's black.
     EXPECT_NE(body.foreground().style(), Qt::SolidPattern);
     EXPECT_GT(CountPixels(pane.Shot(), kRed), 0);
+}
+
+// Sizes as the preview writer writes them now: points, or none at all for
+// a run whose size is unknown. A browser draws 12pt as 16px, 24pt as 32px,
+// and text without a size at its default 16px; so does the pane.
+TEST(SimpleBrowser, PointSizesAndMissingSizesRenderAsInABrowser) {
+    testsupport::TempDir dir;
+    Write(dir / "output.html",
+          "<Html><head><meta charset=\"utf-8\"></head><body>"
+          "<p style=\"font-family:Arial;font-size:12pt;\">twelve points</p>"
+          "<p style=\"font-family:Arial;font-size:16px;\">sixteen pixels</p>"
+          "<p style=\"font-family:Arial;\">no size</p>"
+          "<p style=\"font-family:Arial;font-size:24pt;\">twenty-four points</p>"
+          "<p style=\"font-family:Arial;font-size:32px;\">thirty-two pixels</p>"
+          "</body> </html>");
+    Pane pane;
+    ASSERT_TRUE(pane.browser.OpenUrl(dir / "output.html"));
+    QTextDocument* document = pane.browser.Browser()->document();
+    // The height each paragraph takes in the pane's layout.
+    const auto height = [&](const QString& text) {
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            if (block.text() == text) return document->documentLayout()->blockBoundingRect(block).height();
+        ADD_FAILURE() << "no paragraph " << text.toStdString();
+        return -1.0;
+    };
+    EXPECT_GT(height("no size"), 0);
+    EXPECT_DOUBLE_EQ(height("twelve points"), height("sixteen pixels"));
+    EXPECT_DOUBLE_EQ(height("no size"), height("sixteen pixels"));
+    EXPECT_DOUBLE_EQ(height("twenty-four points"), height("thirty-two pixels"));
+    EXPECT_GT(height("twenty-four points"), height("twelve points"));
 }
 
 TEST(SimpleBrowser, MessagePageInUtf16WithoutMarkIsShown) {

@@ -1,0 +1,307 @@
+// The saved page in a real browser: headless Chromium (installed by
+// tools/install-deps.sh) loads output.html in a frame of a wrapper page
+// whose script writes, for every piece of text, its computed font size and
+// whether it is rendered, and what the page loaded or ran, into the wrapper's
+// DOM, which --dump-dom prints.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "engine/HtmlPreviewWriter.h"
+#include "engine/Zip.h"
+#include "parser_test_util.h"
+#include "parser_xml.h"
+#include "platform/core/Paths.h"
+
+using namespace parsertest;
+
+namespace {
+
+std::string FixturePath(const std::string& name) {
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind('/')) + "/../fixtures/" + name;
+}
+
+// The report the wrapper's script writes: one line per text node of the
+// frame's body ("TEXT <px> <rendered 0/1> <URI-encoded text>"), then what
+// the page loaded, ran or holds besides text and its own markup.
+const char kWrapper[] = R"PAGE(<!DOCTYPE html><html><body><pre id="report"></pre>
+<iframe id="page" src="output.html" onload="report()"></iframe>
+<script>
+function report() {
+  var out = [];
+  var frame = document.getElementById('page');
+  var win = frame.contentWindow, doc = frame.contentDocument;
+  var walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_TEXT);
+  for (var n = walker.nextNode(); n; n = walker.nextNode()) {
+    if (!n.nodeValue.trim()) continue;
+    var el = n.parentElement, style = win.getComputedStyle(el);
+    var rendered = el.getClientRects().length > 0 && style.visibility == 'visible' && style.display != 'none';
+    out.push('TEXT ' + parseFloat(style.fontSize) + ' ' + (rendered ? 1 : 0) + ' ' + encodeURIComponent(n.nodeValue));
+  }
+  var active = 0;
+  var all = doc.querySelectorAll('*');
+  for (var i = 0; i < all.length; ++i) {
+    var e = all[i];
+    if (/^(script|img|iframe|object|embed|link|style|svg|video|audio|form|input|a|base)$/i.test(e.tagName)) ++active;
+    for (var j = 0; j < e.attributes.length; ++j) {
+      var a = e.attributes[j];
+      if (/^on/i.test(a.name) || /url\(|expression|javascript:/i.test(a.value)) ++active;
+    }
+  }
+  out.push('ACTIVE ' + active);
+  out.push('RESOURCES ' + win.performance.getEntriesByType('resource').length);
+  out.push('RAN ' + (doc.body.hasAttribute('data-ran') || doc.title == 'ran' ? 1 : 0));
+  document.getElementById('report').textContent = out.join('\n');
+}
+</script></body></html>
+)PAGE";
+
+struct TextNode {
+    double fontSize = 0;
+    bool rendered = false;
+    std::string text;
+};
+
+struct BrowserReport {
+    bool complete = false;  // the script's last line was found
+    std::vector<TextNode> texts;
+    int active = -1;
+    int resources = -1;
+    int ran = -1;
+};
+
+std::string PercentDecode(const std::string& in) {
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '%' && i + 2 < in.size()) {
+            out += static_cast<char>(std::strtol(in.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += in[i];
+        }
+    }
+    return out;
+}
+
+BrowserReport ParseReport(const std::string& dom) {
+    BrowserReport report;
+    const std::size_t start = dom.find("<pre id=\"report\">");
+    if (start == std::string::npos) return report;
+    std::istringstream lines(dom.substr(start + 17, dom.find("</pre>", start) - start - 17));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        if (key == "TEXT") {
+            TextNode node;
+            int rendered = 0;
+            std::string encoded;
+            fields >> node.fontSize >> rendered >> encoded;
+            node.rendered = rendered == 1;
+            node.text = PercentDecode(encoded);
+            report.texts.push_back(node);
+        } else if (key == "ACTIVE") {
+            fields >> report.active;
+        } else if (key == "RESOURCES") {
+            fields >> report.resources;
+        } else if (key == "RAN") {
+            fields >> report.ran;
+            report.complete = true;
+        }
+    }
+    return report;
+}
+
+std::string FindChromium() {
+    for (const char* path : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+        if (access(path, X_OK) == 0) return path;
+    return {};
+}
+
+// Loads folder/output.html through the wrapper in headless Chromium and
+// returns the dumped DOM ("" when the browser could not be run).
+std::string DumpWrapperDom(const std::string& chromium, const testsupport::TempDir& dir, const std::string& folder) {
+    if (!platform::core::WriteWholeFile(platform::core::JoinPath(folder, "wrapper.html"), kWrapper)) return {};
+    const std::string profile = dir / "profile";
+    platform::core::MakeDirectory(profile);
+    const std::string url = "file://" + platform::core::JoinPath(folder, "wrapper.html");
+    const std::string userDataDir = "--user-data-dir=" + profile;
+    std::vector<const char*> args = {"timeout", "120", chromium.c_str(), "--headless", "--no-sandbox",
+                                     "--disable-gpu", "--disable-quic", "--no-first-run",
+                                     "--disable-background-networking", "--disable-component-update",
+                                     "--disable-sync", userDataDir.c_str(),
+                                     // The wrapper reads the frame's document; both are local files.
+                                     "--allow-file-access-from-files", "--dump-dom", url.c_str(), nullptr};
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t child = fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDERR_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        execvp("timeout", const_cast<char* const*>(args.data()));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string dom;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) dom.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return dom;
+}
+
+// A TCP listener on the loopback interface that only counts the
+// connections made to it.
+class Listener {
+public:
+    Listener() {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_fd, 16) != 0 || getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~Listener() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    bool Ready() const { return m_port != 0; }
+    int Connections() {
+        int count = 0;
+        for (int fd; (fd = accept(m_fd, nullptr, nullptr)) >= 0; ++count) close(fd);
+        return count;
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// Text as an XML reader reads it: entity references decoded, a CDATA
+// section's content taken literally.
+std::string XmlText(const std::string& raw) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < raw.size()) {
+        const std::size_t cdata = raw.find("<![CDATA[", at);
+        std::string plain = raw.substr(at, cdata == std::string::npos ? std::string::npos : cdata - at);
+        for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"},
+                                                {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}})
+            for (std::size_t e = 0; (e = plain.find(entity, e)) != std::string::npos; e += character.size())
+                plain.replace(e, entity.size(), character);
+        out += plain;
+        if (cdata == std::string::npos) break;
+        const std::size_t end = raw.find("]]>", cdata + 9);
+        out += raw.substr(cdata + 9, end == std::string::npos ? std::string::npos : end - cdata - 9);
+        at = end == std::string::npos ? raw.size() : end + 3;
+    }
+    return out;
+}
+
+// The texts of an engine's runs (no separators) as a browser should show them.
+std::vector<std::string> RunTexts(const CDocxParser& engine) {
+    std::vector<std::string> texts;
+    for (const RunRecord& run : engine.m_arrRuns)
+        if (!run.m_bParaEnd && !run.m_strText.empty()) texts.push_back(XmlText(run.m_strText));
+    return texts;
+}
+
+class SavedPageInBrowser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        chromium = FindChromium();
+        ASSERT_FALSE(chromium.empty()) << "headless Chromium is needed: tools/install-deps.sh installs it";
+    }
+
+    // Renders the page of the engine's runs and checks that every piece of
+    // text is rendered with a size above zero, that every run's text is
+    // among them, and that the page holds, loads and runs nothing else.
+    void ExpectEveryTextVisible(const CDocxParser& engine, const std::string& folder, Listener* listener = nullptr) {
+        ASSERT_EQ(WriteHtmlPreview(engine, platform::core::JoinPath(folder, "output.html")), 1);
+        const BrowserReport report = ParseReport(DumpWrapperDom(chromium, dir, folder));
+        ASSERT_TRUE(report.complete) << "the browser gave no report";
+        std::string visible;
+        for (const TextNode& node : report.texts) {
+            EXPECT_GT(node.fontSize, 0) << node.text;
+            EXPECT_TRUE(node.rendered) << node.text;
+            if (node.fontSize > 0 && node.rendered) visible += node.text + "\n";
+        }
+        const std::vector<std::string> runs = RunTexts(engine);
+        EXPECT_FALSE(runs.empty());
+        for (const std::string& text : runs) EXPECT_NE(visible.find(text), std::string::npos) << text;
+        EXPECT_EQ(report.active, 0);
+        EXPECT_EQ(report.resources, 0);
+        EXPECT_EQ(report.ran, 0);
+        if (listener) {
+            EXPECT_EQ(listener->Connections(), 0);
+        }
+    }
+
+    testsupport::TempDir dir;
+    std::string chromium;
+};
+
+class SavedPageOfFixture : public SavedPageInBrowser, public ::testing::WithParamInterface<const char*> {};
+
+// Documents written by other programs, whose runs mostly take their size
+// from a style (no w:sz of their own).
+TEST_P(SavedPageOfFixture, EveryParagraphIsVisible) {
+    const std::string folder = dir / "package";
+    ASSERT_TRUE(platform::core::MakeDirectory(folder));
+    RunningFlag running;
+    Zip zip;
+    ASSERT_EQ(zip.ExtractAll(FixturePath(GetParam()), folder), 1);
+    CDocxParser engine;
+    ASSERT_EQ(engine.OpenDocumentXml(platform::core::JoinPath(folder, "word/document.xml")), 1);
+    ASSERT_EQ(engine.ScanTags(), 1);
+    engine.PruneTableTags();
+    engine.ExtractRuns();
+    ExpectEveryTextVisible(engine, folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SavedPageOfFixture, ::testing::Values("libreoffice.docx", "python-docx.docx"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param[0] == 'l' ? "LibreOffice" : "PythonDocx");
+                         });
+
+// A well-formed part whose texts hold markup, and whose style values would
+// add declarations: the page shows the markup as text and fetches nothing.
+TEST_F(SavedPageInBrowser, DocumentMarkupIsNeitherRunNorFetched) {
+    Listener listener;
+    ASSERT_TRUE(listener.Ready());
+    const std::string remote = listener.Base();
+    const std::string ran = "document.body.setAttribute('data-ran','1');document.title='ran';fetch('" + remote + "/f')";
+    const std::string body =
+        P(R("<img src=\"" + remote + "/i.png\" onerror=\"" + ran + "\"/><script>" + ran + "</script>",
+            "<w:sz w:val=\"24\"/>")) +
+        P(R("<![CDATA[<iframe src=\"" + remote + "/frame\"></iframe><script>" + ran + "</script>]]>")) +
+        P(R("styled", "<w:rFonts w:ascii=\"x;background:url(" + remote + "/font)\"/>"
+                      "<w:color w:val=\"red;background-image:url(" + remote + "/c)\"/>"
+                      "<w:highlight w:val=\"yellow;background:url(" + remote + "/h)\"/>")) +
+        Table(Row(Cell(P(R("<a href=\"" + remote + "/a\"><img src=\"" + remote + "/t.png\"></a>")))));
+    OpenedEngine fx(Doc(body));
+    ASSERT_TRUE(fx.opened);
+    fx.ExtractAll();
+    ExpectEveryTextVisible(fx.engine, fx.dir.path(), &listener);
+}
+
+}  // namespace
