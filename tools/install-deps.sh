@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev zlib1g-dev libminizip-dev
           libgtest-dev libbenchmark-dev)
+packages+=(fonts-liberation2 locales)  # the program's one face; locale sources for the tests
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     // away from the user's own.
     QTemporaryDir scratch;
     qputenv("TMPDIR", scratch.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", scratch.path().toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", scratch.path().toLocal8Bit());
 
     QApplication qtApp(argc, argv);
     CVeskaroApp theApp;
