@@ -1,6 +1,7 @@
 // Saves PNG pictures of the start page, the recovery-mode page, the About
-// box and, given a document, the preview page in both modes after its worker
-// has run on it, into a folder, for looking at the finished look (run by
+// box, the file-list page (at rest and as its workers show it while they
+// run), the save page and, given a document, the preview page in both modes
+// after its worker has run on it, into a folder, for looking at the finished look (run by
 // tools/screenshots.sh under a virtual display). Not part of the program.
 #include <QApplication>
 #include <QDir>
@@ -11,8 +12,10 @@
 #include <cstdio>
 
 #include "app/CKestrinAboutDlg.h"
+#include "app/CKestrinAddMultipleFilesDlg.h"
 #include "app/CKestrinFilePreviewDlg.h"
 #include "app/CKestrinRecoveryModeDlg.h"
+#include "app/CKestrinSaveFilesDlg.h"
 #include "app/CVeskaroApp.h"
 #include "app/CVeskaroDlg.h"
 #include "platform/ui/WinApp.h"
@@ -64,6 +67,20 @@ int main(int argc, char** argv) {
     CKestrinAboutDlg about;
     about.Create();
     ok &= Shoot(about, folder + QStringLiteral("/about-box.png"));
+
+    // The file-list page, then with what a running worker shows instead of
+    // Next (Stop, the wait label, the progress bar), and the save page.
+    theApp.m_nFileMode = FILE_MODE_MULTIPLE;
+    CKestrinAddMultipleFilesDlg fileList(&mode);
+    fileList.Create();
+    ok &= Shoot(fileList, folder + QStringLiteral("/file-list-page.png"));
+    enum { kNext = 1008, kStop = 1033, kWaitLabel = 1032, kProgress = 1027 };
+    fileList.GetDlgItem(kNext)->hide();
+    for (int id : {kStop, kWaitLabel, kProgress}) fileList.GetDlgItem(id)->show();
+    ok &= Shoot(fileList, folder + QStringLiteral("/file-list-page-busy.png"));
+    CKestrinSaveFilesDlg save(&fileList);
+    save.Create();
+    ok &= Shoot(save, folder + QStringLiteral("/save-page.png"));
 
     // The preview page in each mode, once its worker has run to its end.
     if (argc == 3) {
