@@ -108,14 +108,13 @@ void ListTree(const std::string& folder, const std::string& prefix, std::vector<
     }
 }
 
-}  // namespace
-
-TEST(Program, EndsWithStatusZeroByCloseAndBySecondInstanceAndKeepsNothingInHome) {
-    testsupport::TempDir dir;
-    ASSERT_TRUE(core::MakeDirectory(dir / "home", 0700));
-    ASSERT_TRUE(core::MakeDirectory(dir / "tmp", 0700));
-    ASSERT_TRUE(core::MakeDirectory(dir / "runtime", 0700));
-    const Env common = {
+// The environment of a run in dir: a home, temporary folder and lock of
+// its own, offscreen, with the page driver loaded.
+Env RunEnvironment(const testsupport::TempDir& dir) {
+    EXPECT_TRUE(core::MakeDirectory(dir / "home", 0700));
+    EXPECT_TRUE(core::MakeDirectory(dir / "tmp", 0700));
+    EXPECT_TRUE(core::MakeDirectory(dir / "runtime", 0700));
+    return {
         {"HOME", dir / "home"},
         {"XDG_CACHE_HOME", ""},
         {"XDG_CONFIG_HOME", ""},
@@ -126,6 +125,13 @@ TEST(Program, EndsWithStatusZeroByCloseAndBySecondInstanceAndKeepsNothingInHome)
         {"QT_PLUGIN_PATH", PAGE_DRIVER_PLUGIN_PATH},
         {"QT_QPA_GENERIC_PLUGINS", "pagedriver"},
     };
+}
+
+}  // namespace
+
+TEST(Program, EndsWithStatusZeroByCloseAndBySecondInstanceAndKeepsNothingInHome) {
+    testsupport::TempDir dir;
+    const Env common = RunEnvironment(dir);
 
     // The first instance opens the file dialog (cancelled), then closes
     // with Yes, once the second has come and gone.
@@ -162,4 +168,15 @@ TEST(Program, EndsWithStatusZeroByCloseAndBySecondInstanceAndKeepsNothingInHome)
     std::vector<std::string> tmp;
     ListTree(dir / "tmp", "", tmp);
     EXPECT_TRUE(tmp.empty()) << tmp.front();
+}
+
+TEST(Program, EndsWithStatusZeroWhenClosedFromALaterPage) {
+    testsupport::TempDir dir;
+    Env run = RunEnvironment(dir);
+    // Several files, Next to the recovery-mode page, Close there.
+    run["PAGE_DRIVER_PRESS"] = "1001,1008,2";
+    run["PAGE_DRIVER_LOG"] = dir / "run.log";
+    Program program(run);
+    EXPECT_EQ(Describe(program.Wait()), "exit status 0");
+    EXPECT_EQ(ReadAll(dir / "run.log"), "press 1001\npress 1008\npress 2\nbox Do you want to close the application?\n");
 }
