@@ -112,10 +112,18 @@ void CKestrinAddMultipleFilesDlg::UpdateCountLabels() {
     label->setVisible(count >= 1);
 }
 
+// The controls that change with every added row; only their repaints are
+// held back, the rest of the page (Stop among it) repaints as ever.
+void CKestrinAddMultipleFilesDlg::SetRowControlsUpdating(bool on) {
+    for (int id : {IDC_LIST, IDC_CURRENT_PATH, IDC_PROGRESS})
+        if (QWidget* control = GetDlgItem(id); control && control->updatesEnabled() != on)
+            control->setUpdatesEnabled(on);
+}
+
 void CKestrinAddMultipleFilesDlg::ThrottleRedraw() {
     if (m_redrawTimer.isActive()) return;  // a redraw is due already
     if (m_sinceRedraw.isValid() && m_sinceRedraw.elapsed() < kRedrawIntervalMs) {
-        setUpdatesEnabled(false);
+        SetRowControlsUpdating(false);
         m_redrawTimer.start(kRedrawIntervalMs - static_cast<int>(m_sinceRedraw.elapsed()));
     } else {
         m_sinceRedraw.start();
@@ -124,7 +132,11 @@ void CKestrinAddMultipleFilesDlg::ThrottleRedraw() {
 
 void CKestrinAddMultipleFilesDlg::RedrawNow() {
     m_redrawTimer.stop();
-    if (!updatesEnabled()) setUpdatesEnabled(true);  // redraws the whole page
+    SetRowControlsUpdating(true);
+    // Painted at once: a repaint that is only asked for, once the controls'
+    // updates are back on, can stay undone until something else on the page
+    // changes, which a worker's open notice may hold off for long.
+    repaint();
     m_sinceRedraw.start();
 }
 
@@ -191,4 +203,7 @@ void CKestrinAddMultipleFilesDlg::OnCloseButton() { OnCloseApp(); }
 void CKestrinAddMultipleFilesDlg::OnBack() { CWizardPage::OnBack(&m_bListBusy); }
 // The start page is two owners up (through the recovery-mode page).
 void CKestrinAddMultipleFilesDlg::OnHome() { CWizardPage::OnHome(&m_bListBusy, 2); }
-void CKestrinAddMultipleFilesDlg::OnStop() { CWizardPage::OnStop(m_bListBusy); }
+void CKestrinAddMultipleFilesDlg::OnStop() {
+    RedrawNow();  // the page as it stands behind the question
+    CWizardPage::OnStop(m_bListBusy);
+}

@@ -65,17 +65,20 @@ public:
     // letter case, else 0. Any thread: one call to the UI thread.
     int IsNotInList(std::string path);
     // Walks folder depth first (entries in name order; linked folders are
-    // not entered), appending every file whose extension equals extension
-    // in any letter case to m_arrFoundFiles; ends at the first entry met
+    // not entered), appending every file (a regular file or a link to one,
+    // never a FIFO, socket or device) whose extension equals extension in
+    // any letter case to m_arrFoundFiles; ends at the first entry met
     // after m_bListBusy has gone to 0. Returns m_nFoundCount.
     virtual int SearchFolder(std::string folder, std::string extension);
 
     // Brings the count caption and count label up to date (UI thread).
     void UpdateCountLabels();
-    // While a worker fills the list, the page is redrawn at most every
-    // kRedrawIntervalMs instead of after every insertion: one redraw of the
-    // list costs about a millisecond, which would dominate a list of
-    // thousands. RedrawNow ends a pending delay (UI thread).
+    // While a worker fills the list, the list, the current-path label and
+    // the progress bar are redrawn at most every kRedrawIntervalMs instead
+    // of after every insertion: one redraw of the list costs about a
+    // millisecond, which would dominate a list of thousands. RedrawNow ends a pending delay (UI thread); the workers
+    // call it before each notice they show and at their end, so the throttle
+    // only ever holds back repaints while rows are being added.
     void ThrottleRedraw();
     void RedrawNow();
     static constexpr int kRedrawIntervalMs = 50;
@@ -108,6 +111,7 @@ private:
     // still alive (it still fills the list and uses the page).
     bool RefuseWhileListWorkerAlive();
     void StartWorker(int (*thread)(CKestrinAddMultipleFilesDlg*));
+    void SetRowControlsUpdating(bool on);
 
     platform::ui::ImageList m_imageList{16, 16};
     QTimer m_redrawTimer;

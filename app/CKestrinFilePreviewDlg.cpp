@@ -50,10 +50,10 @@ bool CKestrinFilePreviewDlg::OnInitDialog() {
     CVeskaroApp* theApp = GetVeskaroApp();
     const int mode = theApp ? theApp->m_nRecoveryMode : 0;
     if (mode == RECOVERY_STANDARD) {
-        m_browser.CreatePane(QRect(QPoint(kPaneLeft, kPaneTop), QPoint(kPaneRight - 1, kPaneBottom - 1)), this);
-        // The pane reaches a little into the thumbnail list's place: keep
-        // the list whole on top of it.
-        if (QFrame* host = m_browser.Host()) host->stackUnder(GetDlgItem(IDC_THUMBNAILS));
+        // The pane ends where the thumbnail list begins: neither covers the
+        // other, and the pane's scroll bars stay in sight.
+        const int right = GetDlgItem(IDC_THUMBNAILS)->geometry().left();
+        m_browser.CreatePane(QRect(kPaneLeft, kPaneTop, right - kPaneLeft, kPaneBottom - kPaneTop), this);
         GetDlgItem(IDC_LOG)->hide();
     }
     if (mode == RECOVERY_ADVANCED) {

@@ -27,8 +27,9 @@ public:
         IDC_STATUS = 1032,
         IDC_STOP = 1033,
     };
-    // Where the browser pane lies (client pixels), over the log list's place.
-    static constexpr int kPaneLeft = 8, kPaneTop = 100, kPaneRight = 510, kPaneBottom = 420;
+    // Where the browser pane lies (client pixels), over the log list's place;
+    // its right edge is the thumbnail list's left edge.
+    static constexpr int kPaneLeft = 8, kPaneTop = 100, kPaneBottom = 420;
 
     explicit CKestrinFilePreviewDlg(CWizardPage* parent);
     // Neither the save page object nor the engine is deleted here.

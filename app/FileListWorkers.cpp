@@ -2,8 +2,6 @@
 // dialog with several files) and SearchFolderThread (every .docx file below a
 // chosen folder). Both run the same add step for each path and reach the
 // page's controls only through synchronous calls to the UI thread.
-#include <unistd.h>
-
 #include <QLabel>
 #include <mutex>
 #include <optional>
@@ -33,6 +31,17 @@ std::string TrimWhitespace(const std::string& text) {
     std::size_t first = text.find_first_not_of(space);
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+// Whether a walked entry is listed: a regular file, or a link to one. A
+// linked folder is neither entered (a link to a folder above would make the
+// walk endless) nor listed, and a FIFO, socket or device is passed over like
+// a folder; a link whose target has gone is kept, for the add step to report.
+bool CountsAsFile(core::EntryType type, const std::string& path) {
+    if (type == core::EntryType::File) return true;
+    if (type != core::EntryType::Symlink) return false;
+    const core::EntryType target = core::TypeOfFollowing(path);
+    return target == core::EntryType::File || target == core::EntryType::Missing;
 }
 
 }  // namespace
@@ -99,12 +108,17 @@ public:
     bool AddStep(const std::string& path, int position) {
         if (m_page->IsNotInList(path) == 1) {
             if (m_page->m_bListBusy.load() == 0) return false;
-            if (::access(path.c_str(), F_OK) != 0) {
+            const core::EntryType type = core::TypeOfFollowing(path);
+            if (type == core::EntryType::Missing) {
                 std::string text = m_kind == Kind::SearchFolder ? path + kNotValidText : kNotValidText;
+                ShowPageCurrent();
                 ui::KitMessageBox(m_page->GetSafeHwnd(), text, app::kAppCaption,
                                   ui::MB_OK | ui::MB_ICONINFORMATION);
                 return true;
             }
+            // Only files are listed: a folder, FIFO, socket or device is
+            // passed over (reading a FIFO would wait for a writer for ever).
+            if (type != core::EntryType::File) return true;
             OnPage([&path, position](Page& page) {
                 ui::ListCtrl* list = page.List(Page::IDC_LIST);
                 int index = list->InsertItem(list->GetItemCount(), path, 0);
@@ -117,6 +131,7 @@ public:
         }
         if (!m_suppressDuplicates) {
             int checked = 0;
+            ShowPageCurrent();
             ui::KitMessageBoxEx(path + kAlreadyInListText, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION,
                                 true, kDoNotShowAgain, &checked);
             if (checked == 1) m_suppressDuplicates = true;
@@ -127,6 +142,13 @@ public:
     Page* page() const { return m_page; }
 
 private:
+    // Before a notice: the rows, labels and bar as they stand are painted,
+    // whatever redraw the throttle still holds back; the notice may stay
+    // open for long.
+    void ShowPageCurrent() {
+        OnPage([](Page& page) { page.RedrawNow(); });
+    }
+
     template <class Fn>
     void OnPage(Fn fn) {
         m_page->CallOnPage([this, &fn]() -> core::LRESULT {
@@ -216,12 +238,10 @@ int CKestrinAddMultipleFilesDlg::SearchFolder(std::string folder, std::string ex
                     SearchFolder(path, extension);
                     continue;
                 }
-                // A linked folder is not entered (a link to a folder above
-                // would make the walk endless), nor added.
-                if (entry.type == core::EntryType::Symlink && core::IsDirectoryFollowing(path)) continue;
                 std::size_t dot = entry.name.rfind('.');
                 if (dot == std::string::npos || !core::EqualsNoCase(entry.name.substr(dot + 1), extension))
                     continue;
+                if (!CountsAsFile(entry.type, path)) continue;
                 std::lock_guard<std::mutex> guard(m_foundLock);
                 m_arrFoundFiles.push_back(path);
                 ++m_nFoundCount;

@@ -23,9 +23,15 @@ inline constexpr const char* kSaveCompletedStatus = "Repairing process completed
 inline constexpr const char* kSingleSaveDoneText = "Recovery for selected file(s) has been completed successfully.";
 inline constexpr const char* kMultipleSaveDoneText =
     "Recovery for selected Docx file(s) has been completed successfully.";
+// The multiple-files notice's headline when no file at all was recovered.
+inline constexpr const char* kMultipleSaveFailedText =
+    "Repairing process aborted. None of the selected Docx file(s) could be recovered.";
 // Added to the multiple-files notice, followed by one path a line, when
-// some files could not be recovered.
+// some files could not be recovered; a long list ends with
+// "... and " + the number of paths not listed + " more file(s)."
 inline constexpr const char* kNotRecoveredHeading = "These file(s) could not be recovered:";
+inline constexpr const char* kMorePathsPrefix = "... and ";
+inline constexpr const char* kMorePathsSuffix = " more file(s).";
 
 // "Please wait while " + path + " is processing...."
 inline constexpr const char* kFileTextPrefix = "Please wait while ";

@@ -6,6 +6,7 @@
 #include "app/CKestrinSaveFilesDlg.h"
 #include "app/CVeskaroApp.h"
 #include "app/OutputFolderName.h"
+#include "app/SaveNotice.h"
 #include "app/SaveTexts.h"
 #include "app/UnzipInputAndTemplate.h"
 #include "engine/CDocxParser.h"
@@ -175,6 +176,7 @@ int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
 }
 
 int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) {
+    int recovered = 0;
     std::vector<std::string> notRecovered;
     const std::string* current = nullptr;
     try {
@@ -189,20 +191,18 @@ int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) {
                 MakeOutputFolder(inputs.destination, inputPath, app::StampForm::MultipleFiles);
             const int result =
                 outputFolder.empty() ? 0 : SaveByMode(page, inputs.recoveryMode, inputPath, outputFolder);
-            if (result == 0) notRecovered.push_back(inputPath);
+            if (result == 0)
+                notRecovered.push_back(inputPath);
+            else
+                ++recovered;
             current = nullptr;
         }
     } catch (...) {
         page->m_pEngine.reset();
         if (current) notRecovered.push_back(*current);
     }
-    std::string notice = texts::kMultipleSaveDoneText;
-    if (!notRecovered.empty()) {
-        notice += std::string("\n\n") + texts::kNotRecoveredHeading;
-        for (const std::string& path : notRecovered) notice += "\n" + path;
-    }
-    page->LeaveSavingState(texts::kSaveCompletedStatus, /*resetProgress=*/false);
+    page->LeaveSavingState(texts::MultipleFilesStatus(recovered), /*resetProgress=*/recovered == 0);
     ClearRunningFlag();
-    Notice(page, notice);
+    Notice(page, texts::MultipleFilesNotice(recovered, notRecovered));
     return 1;
 }

@@ -1,15 +1,18 @@
 // Saves PNG pictures of the start page, the recovery-mode page, the About
-// box, the file-list page (at rest and as its workers show it while they
-// run), the save page and, given a document, the preview page in both modes
-// after its worker has run on it, into a folder, for looking at the finished look (run by
+// box, the file-list page with twenty files and as its workers show it
+// while they run, the save page and, given a document, the preview page in
+// both modes after its worker has run on it, into a folder, for looking at
+// the finished look (run by
 // tools/screenshots.sh under a virtual display). Not part of the program.
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <string>
 
 #include "app/CKestrinAboutDlg.h"
 #include "app/CKestrinAddMultipleFilesDlg.h"
@@ -68,18 +71,27 @@ int main(int argc, char** argv) {
     about.Create();
     ok &= Shoot(about, folder + QStringLiteral("/about-box.png"));
 
-    // The file-list page, then with what a running worker shows instead of
-    // Next (Stop, the wait label, the progress bar), and the save page.
-    theApp.m_nFileMode = FILE_MODE_MULTIPLE;
+    // The file-list page holding twenty files, then the save page it opens.
     CKestrinAddMultipleFilesDlg fileList(&mode);
     fileList.Create();
+    platform::ui::ListCtrl* list = fileList.List(CKestrinAddMultipleFilesDlg::IDC_LIST);
+    for (int i = 1; i <= 20; ++i)
+        list->InsertItem(list->GetItemCount(),
+                         "/home/user/Documents/Damaged reports/report-" + std::to_string(100 + i) + ".docx", 0);
+    fileList.UpdateCountLabels();
     ok &= Shoot(fileList, folder + QStringLiteral("/file-list-page.png"));
-    enum { kNext = 1008, kStop = 1033, kWaitLabel = 1032, kProgress = 1027 };
-    fileList.GetDlgItem(kNext)->hide();
-    for (int id : {kStop, kWaitLabel, kProgress}) fileList.GetDlgItem(id)->show();
+    // Then with what a running worker shows instead of Next and the count
+    // (Stop, the wait label, the progress bar).
+    using FileList = CKestrinAddMultipleFilesDlg;
+    for (int id : {FileList::IDC_NEXT, FileList::IDC_COUNT_CAPTION, FileList::IDC_COUNT})
+        fileList.GetDlgItem(id)->hide();
+    for (int id : {FileList::IDC_STOP, FileList::IDC_WAIT, FileList::IDC_PROGRESS}) fileList.GetDlgItem(id)->show();
     ok &= Shoot(fileList, folder + QStringLiteral("/file-list-page-busy.png"));
+
+    theApp.m_nFileMode = FILE_MODE_MULTIPLE;
     CKestrinSaveFilesDlg save(&fileList);
     save.Create();
+    save.Edit(CKestrinSaveFilesDlg::IDC_DESTINATION)->setText(QStringLiteral("/home/user/Documents/Recovered"));
     ok &= Shoot(save, folder + QStringLiteral("/save-page.png"));
 
     // The preview page in each mode, once its worker has run to its end.

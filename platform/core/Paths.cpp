@@ -50,23 +50,34 @@ std::string MakeAbsolute(const std::string& path) {
     return JoinPath(buffer, path);
 }
 
+namespace {
+
+EntryType TypeOfMode(mode_t mode) {
+    if (S_ISLNK(mode)) return EntryType::Symlink;
+    if (S_ISDIR(mode)) return EntryType::Directory;
+    if (S_ISREG(mode)) return EntryType::File;
+    return EntryType::Other;
+}
+
+}  // namespace
+
 EntryType TypeOf(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return EntryType::Missing;
-    if (S_ISLNK(st.st_mode)) return EntryType::Symlink;
-    if (S_ISDIR(st.st_mode)) return EntryType::Directory;
-    if (S_ISREG(st.st_mode)) return EntryType::File;
-    return EntryType::Other;
+    return TypeOfMode(st.st_mode);
+}
+
+EntryType TypeOfFollowing(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return EntryType::Missing;
+    return TypeOfMode(st.st_mode);
 }
 
 bool PathExists(const std::string& path) { return TypeOf(path) != EntryType::Missing; }
 bool IsDirectory(const std::string& path) { return TypeOf(path) == EntryType::Directory; }
 bool IsRegularFile(const std::string& path) { return TypeOf(path) == EntryType::File; }
-
-bool IsDirectoryFollowing(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool IsDirectoryFollowing(const std::string& path) { return TypeOfFollowing(path) == EntryType::Directory; }
+bool IsRegularFileFollowing(const std::string& path) { return TypeOfFollowing(path) == EntryType::File; }
 
 namespace {
 
@@ -80,10 +91,7 @@ EntryType TypeOfDirent(int dirFd, const dirent* entry) {
     }
     struct stat st {};
     if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryType::Missing;
-    if (S_ISLNK(st.st_mode)) return EntryType::Symlink;
-    if (S_ISDIR(st.st_mode)) return EntryType::Directory;
-    if (S_ISREG(st.st_mode)) return EntryType::File;
-    return EntryType::Other;
+    return TypeOfMode(st.st_mode);
 }
 
 bool ListFd(int dirFd, std::vector<DirEntry>& out) {

@@ -20,10 +20,15 @@ std::string MakeAbsolute(const std::string& path);
 enum class EntryType { Missing, File, Directory, Symlink, Other };
 // Type of the path itself (lstat: a link is reported as a link).
 EntryType TypeOf(const std::string& path);
+// Type of what path names through links (stat: never Symlink; Missing also
+// for a link whose target has gone).
+EntryType TypeOfFollowing(const std::string& path);
 bool PathExists(const std::string& path);        // anything, links included
 bool IsDirectory(const std::string& path);       // a real folder, not a link
 bool IsDirectoryFollowing(const std::string& path);  // a folder, through links
 bool IsRegularFile(const std::string& path);     // a real file, not a link
+// A regular file, through links (not a folder, FIFO, socket or device).
+bool IsRegularFileFollowing(const std::string& path);
 
 struct DirEntry {
     std::string name;

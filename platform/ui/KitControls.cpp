@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,6 +20,54 @@ QPixmap LoadPng(const char* folder, int id) {
 }
 
 QIcon IconOf(const QPixmap& pixmap) { return pixmap.isNull() ? QIcon() : QIcon(pixmap); }
+
+// The report view. With grid lines on it draws, as the list control does,
+// a line under every row and right of every column across the whole view,
+// below the last item too.
+class ReportView : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    void SetGridLines(bool on) {
+        m_gridLines = on;
+        viewport()->update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QTreeWidget::paintEvent(event);
+        if (m_gridLines) PaintGrid();
+    }
+
+private:
+    void PaintGrid() {
+        QPainter painter(viewport());
+        painter.setPen(kGridColour);
+        const int width = viewport()->width(), height = viewport()->height();
+        for (int section = 0; section < header()->count(); ++section) {
+            if (header()->isSectionHidden(section)) continue;
+            const int right = header()->sectionViewportPosition(section) + header()->sectionSize(section) - 1;
+            if (right >= 0 && right < width) painter.drawLine(right, 0, right, height - 1);
+        }
+        // Rows are of one height; the topmost row's place fixes where the
+        // lines fall, also while the view is scrolled. An empty view keeps
+        // the height its rows had.
+        int top = 0;
+        if (QTreeWidgetItem* first = itemAt(QPoint(0, 0))) {
+            const QRect rect = visualItemRect(first);
+            top = rect.top();
+            m_rowHeight = rect.height();
+        }
+        const int rowHeight = m_rowHeight > 0 ? m_rowHeight : EmptyRowHeight();
+        for (int y = top + rowHeight - 1; y < height; y += rowHeight)
+            if (y >= 0) painter.drawLine(0, y, width - 1, y);
+    }
+    // Before any row exists: one line of text or one small image.
+    int EmptyRowHeight() const { return std::max(fontMetrics().height(), iconSize().height()) + 2; }
+
+    static constexpr QColor kGridColour{0xd0, 0xd0, 0xd4};
+    bool m_gridLines = false;
+    int m_rowHeight = 0;  // of the rows seen last; 0 before any
+};
 
 }  // namespace
 
@@ -128,7 +177,7 @@ ListCtrl::ListCtrl(View view, bool singleSelection, QWidget* parent) : QFrame(pa
     layout->setContentsMargins(0, 0, 0, 0);
     QAbstractItemView* itemView = nullptr;
     if (view == View::Report) {
-        m_report = new QTreeWidget(this);
+        m_report = new ReportView(this);
         m_report->setRootIsDecorated(false);
         m_report->setUniformRowHeights(true);  // one line per row: no per-row measuring
         m_report->setColumnCount(0);
@@ -165,7 +214,10 @@ void ListCtrl::InsertColumn(int column, const std::string& heading, int width) {
     m_report->setColumnWidth(column, width);
 }
 
-void ListCtrl::SetGridLines(bool on) { setProperty("gridLines", on); }
+void ListCtrl::SetGridLines(bool on) {
+    setProperty("gridLines", on);
+    if (m_report) static_cast<ReportView*>(m_report)->SetGridLines(on);
+}
 
 void ListCtrl::SetImageList(const ImageList* images) {
     m_images = images;

@@ -1,6 +1,7 @@
 #include "platform/ui/KitServices.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMenu>
@@ -27,7 +28,30 @@ QStringList QtFilters(const std::string& filter) {
     return result;
 }
 
+// Lifts every override cursor (such as a page's wait cursor) for as long as
+// a file dialog or folder picker is open, where the user points and clicks,
+// and puts them back afterwards in their order.
+class OverrideCursorsLifted {
+public:
+    OverrideCursorsLifted() {
+        while (const QCursor* cursor = QApplication::overrideCursor()) {
+            m_lifted.push_back(*cursor);
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    ~OverrideCursorsLifted() {
+        for (auto cursor = m_lifted.rbegin(); cursor != m_lifted.rend(); ++cursor)
+            QApplication::setOverrideCursor(*cursor);
+    }
+    OverrideCursorsLifted(const OverrideCursorsLifted&) = delete;
+    OverrideCursorsLifted& operator=(const OverrideCursorsLifted&) = delete;
+
+private:
+    std::vector<QCursor> m_lifted;  // the topmost first
+};
+
 std::vector<std::string> RunFileDialog(const FileDialogRequest& request) {
+    OverrideCursorsLifted ordinaryPointer;
     if (DialogSeam* seam = CurrentDialogSeam())
         if (auto answer = seam->OnFileDialog(request)) return *answer;
 

@@ -1,7 +1,9 @@
 // The workers that fill the file-list page: the dialogs they ask for, the
 // add step's notices, the duplicate notice with "Do not show again", the
-// folder walk, Stop, cancelling, and the ownerless notice that blocks no page.
+// folder walk (files only), Stop, cancelling, and the ownerless notice that
+// blocks no page.
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -274,4 +276,29 @@ TEST_F(FileListWorkersTest, DuplicateNoticeBlocksNoPageAndBackAfterStopWaitsForT
     EXPECT_TRUE(mode->isVisible());
     EXPECT_EQ(Items(page), std::vector<std::string>{a}) << "the Stop ended the loop at b";
     EXPECT_EQ(real.BoxTexts(), std::vector<std::string>{app::kStopQuestion});
+}
+
+// Only files are listed: a FIFO named like a .docx file (which a reader
+// would wait on for ever), a link to it and a folder named so are passed
+// over silently by both workers, and neither worker opens them.
+TEST_F(FileListWorkersTest, OnlyFilesAreListedNotAFifoOrAFolderNamedDocx) {
+    Page* page = OpenPage();
+    std::string root = Files() + "/tree";
+    std::string file = MakeFile("tree/a.docx");
+    std::string fifo = root + "/x.docx", linked = root + "/y.docx", folder = root + "/z.docx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("x.docx", linked.c_str()), 0);
+    ASSERT_TRUE(core::MakeDirectory(folder));
+
+    ASSERT_TRUE(SearchThroughPicker(page, root));
+    EXPECT_EQ(page->m_arrFoundFiles, std::vector<std::string>{file});
+    EXPECT_EQ(Items(page), std::vector<std::string>{file});
+    EXPECT_TRUE(seam.boxes.empty());
+
+    page->List(Page::IDC_LIST)->DeleteAllItems();
+    ASSERT_TRUE(AddThroughDialog(page, {fifo, linked, folder, file}));
+    EXPECT_EQ(Items(page), std::vector<std::string>{file});
+    EXPECT_TRUE(seam.boxes.empty());
+    EXPECT_EQ(CountShown(page), "1");
+    ExpectIdleAfterRun(page);
 }

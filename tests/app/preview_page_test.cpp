@@ -3,6 +3,8 @@
 // worker, the worker's notice, and Next to the save page.
 #include <QFrame>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include "PreviewFixture.h"
@@ -23,7 +25,8 @@ TEST_F(PreviewPageTest, EachModeHasItsOwnLayout) {
     Run(Input("report.docx", PackageBytes({"Text"})), RECOVERY_STANDARD);
     QFrame* pane = preview->m_browser.Host();
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->geometry(), QRect(8, 100, 502, 320));
+    const int thumbnailsLeft = preview->GetDlgItem(Page::IDC_THUMBNAILS)->geometry().left();
+    EXPECT_EQ(pane->geometry(), QRect(8, 100, thumbnailsLeft - 8, 320));
     EXPECT_TRUE(pane->isVisible());
     EXPECT_FALSE(Shown(Page::IDC_LOG));
     EXPECT_TRUE(Shown(Page::IDC_THUMBNAILS));
@@ -38,6 +41,28 @@ TEST_F(PreviewPageTest, EachModeHasItsOwnLayout) {
     EXPECT_EQ(log->columnWidth(0), 1500);
     EXPECT_TRUE(Shown(Page::IDC_THUMBNAILS));
     EXPECT_EQ(preview->List(Page::IDC_THUMBNAILS)->GetView(), ui::ListCtrl::View::Icon);
+}
+
+// A long rendering: the pane's viewport and scroll bars lie wholly inside the
+// page, and no other control of the page covers any part of the pane.
+TEST_F(PreviewPageTest, PaneAndItsScrollBarsAreWhollyInSight) {
+    Run(Input("long.docx", PackageBytes(std::vector<std::string>(200, "A line of recovered text"))),
+        RECOVERY_STANDARD);
+    QTextBrowser* browser = preview->m_browser.Browser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->verticalScrollBar()->isVisible()) << "the rendering is longer than the pane";
+    QFrame* pane = preview->m_browser.Host();
+    const QWidget* parts[] = {browser->viewport(), browser->verticalScrollBar()};
+    for (const QWidget* part : parts) {
+        const QRect onPage(part->mapTo(preview, QPoint(0, 0)), part->size());
+        EXPECT_TRUE(preview->rect().contains(onPage)) << part->metaObject()->className();
+        EXPECT_TRUE(pane->geometry().contains(onPage)) << part->metaObject()->className();
+    }
+    for (QWidget* control : preview->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control == pane || !control->isVisible()) continue;
+        EXPECT_FALSE(control->geometry().intersects(pane->geometry()))
+            << control->metaObject()->className() << " " << control->property("controlId").toInt();
+    }
 }
 
 TEST_F(PreviewPageTest, ProgressHandlersClampAndANewRangeStartsAtZero) {

@@ -1,9 +1,13 @@
 // The multiple-files save over the file-list page's list, and what a save
 // in progress allows: Stop, the busy refusals, Back after a Stop.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "SaveFixture.h"
 #include "app/AppTexts.h"
+#include "app/SaveNotice.h"
 
 using namespace savetest;
 namespace texts = app::save;
@@ -150,15 +154,15 @@ TEST_F(SaveMultipleFilesTest, BackAfterStopWaitsForTheWorker) {
     EXPECT_TRUE(endedAfterBack);
     EXPECT_TRUE(page->IsWindowDestroyed());
     EXPECT_FALSE(Exists(WorkFolder()));
-    // Stopped before anything of the first file was extracted: it is not
+    // Stopped before anything of the first file was extracted: nothing is
     // recovered, and the notice says so.
-    const std::string notice = std::string(texts::kMultipleSaveDoneText) + "\n\n" + texts::kNotRecoveredHeading +
+    const std::string notice = std::string(texts::kMultipleSaveFailedText) + "\n\n" + texts::kNotRecoveredHeading +
                                "\n" + inputs[0];
     EXPECT_EQ(seam.BoxTexts(), (std::vector<std::string>{app::kStopQuestion, notice}));
 }
 
 // The list is reached through a guard: once the list is gone the save finds
-// no files.
+// no files, and recovers none.
 TEST_F(SaveMultipleFilesTest, AListThatIsGoneGivesNoFiles) {
     AddToList(WriteInput("one.docx", SimpleDocx("x", false)));
     list.reset();
@@ -166,5 +170,102 @@ TEST_F(SaveMultipleFilesTest, AListThatIsGoneGivesNoFiles) {
     auto page = OpenPage(FILE_MODE_MULTIPLE, RECOVERY_STANDARD);
     ASSERT_TRUE(RunSave(*page, out));
     EXPECT_TRUE(Names(out).empty());
-    EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{texts::kMultipleSaveDoneText});
+    EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{texts::kMultipleSaveFailedText});
+    ExpectEndedState(*page, texts::kSaveAbortedText);
+}
+
+namespace {
+
+// Lets the save's closing notice run as a real box, measures it and
+// presses its OK.
+class MeasuringSeam : public testsupport::ScriptedSeam {
+public:
+    std::optional<ui::MessageBoxAnswer> OnMessageBox(const ui::MessageBoxRequest& request) override {
+        ScriptedSeam::OnMessageBox(request);  // recorded
+        QTimer::singleShot(0, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    boxSize = box->frameGeometry().size();
+                    box->button(QMessageBox::Ok)->click();
+                }
+        });
+        return std::nullopt;  // the real box
+    }
+    QSize boxSize;
+};
+
+}  // namespace
+
+// Not one file of 1,000 recovered (each of their output folders has a name
+// too long to be made): the headline is the failure text, the notice lists
+// twenty paths and counts the rest, and the real box fits a 1280 x 1024
+// screen although every path is long.
+TEST_F(SaveMultipleFilesTest, NothingRecoveredGivesAFailureNoticeThatFitsTheScreen) {
+    MeasuringSeam measuring;  // replaces the fixture's seam
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 1000; ++i) {
+        inputs.push_back(dir / ("in/" + std::to_string(1000 + i) + std::string(250, 'x') + ".docx"));
+        AddToList(inputs.back());
+    }
+    auto page = OpenPage(FILE_MODE_MULTIPLE, RECOVERY_STANDARD);
+    ASSERT_TRUE(RunSave(*page, out));
+
+    std::string notice = std::string(texts::kMultipleSaveFailedText) + "\n\n" + texts::kNotRecoveredHeading;
+    for (int i = 0; i < 20; ++i) {
+        const std::string& path = inputs[static_cast<std::size_t>(i)];
+        notice += "\n" + path.substr(0, 30) + "..." + path.substr(path.size() - 67);  // its start and end
+    }
+    notice += "\n... and 980 more file(s).";
+    EXPECT_EQ(measuring.BoxTexts(), std::vector<std::string>{notice});
+    ExpectEndedState(*page, texts::kSaveAbortedText);
+    ASSERT_TRUE(measuring.boxSize.isValid()) << "the real box was shown";
+    EXPECT_LE(measuring.boxSize.width(), 1280);
+    EXPECT_LE(measuring.boxSize.height(), 1024);
+}
+
+// The notice's parts by what was recovered: the success headline as soon as
+// one file was, the list of the others bounded at twenty paths.
+TEST(MultipleFilesNotice, HeadlineAndBoundedList) {
+    auto paths = [](int n) {
+        std::vector<std::string> list;
+        for (int i = 1; i <= n; ++i) list.push_back("/in/" + std::to_string(i) + ".docx");
+        return list;
+    };
+    auto listed = [](int from, int to) {
+        std::string lines;
+        for (int i = from; i <= to; ++i) lines += "\n/in/" + std::to_string(i) + ".docx";
+        return lines;
+    };
+    const std::string heading = std::string("\n\n") + texts::kNotRecoveredHeading;
+    struct Case {
+        int recovered;
+        int failed;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {3, 0, texts::kMultipleSaveDoneText},
+        {0, 0, texts::kMultipleSaveFailedText},
+        {1, 2, texts::kMultipleSaveDoneText + heading + listed(1, 2)},
+        {0, 20, texts::kMultipleSaveFailedText + heading + listed(1, 20)},
+        {5, 21, texts::kMultipleSaveDoneText + heading + listed(1, 20) + "\n... and 1 more file(s)."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(texts::MultipleFilesNotice(c.recovered, paths(c.failed)), c.notice) << c.recovered << c.failed;
+        EXPECT_STREQ(texts::MultipleFilesStatus(c.recovered),
+                     c.recovered > 0 ? texts::kSaveCompletedStatus : texts::kSaveAbortedText);
+    }
+}
+
+// A path longer than 100 bytes is listed by its start and end, cut between
+// UTF-8 characters; one of 100 bytes stands whole.
+TEST(MultipleFilesNotice, LongPathsAreShortenedInTheirMiddle) {
+    auto e = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += "\xc3\xa9";  // two bytes each
+        return text;
+    };
+    const std::string heading = std::string(texts::kMultipleSaveDoneText) + "\n\n" + texts::kNotRecoveredHeading;
+    const std::string exact(100, 'p');
+    EXPECT_EQ(texts::MultipleFilesNotice(1, {exact}), heading + "\n" + exact);
+    EXPECT_EQ(texts::MultipleFilesNotice(1, {e(60)}), heading + "\n" + e(15) + "..." + e(33));
 }

@@ -164,3 +164,20 @@ TEST_F(StartPageTest, SetUpGivesTitleTooltipsAndLeavesTheWorkFolder) {
     CVeskaroDlg another;
     EXPECT_EQ(app->m_bProcessRunning.load(), 0);
 }
+
+// Browse shows the wait cursor while it prepares the dialog, but the dialog
+// itself gets an ordinary pointer.
+TEST_F(StartPageTest, BrowseDialogHasNoWaitCursor) {
+    struct CursorSeam : testsupport::ScriptedSeam {
+        std::optional<std::vector<std::string>> OnFileDialog(const ui::FileDialogRequest& request) override {
+            const QCursor* cursor = QApplication::overrideCursor();
+            waitCursorAtDialog = cursor && cursor->shape() == Qt::WaitCursor;
+            return ScriptedSeam::OnFileDialog(request);
+        }
+        bool waitCursorAtDialog = true;
+    } cursorSeam;  // replaces the fixture's seam
+    page.Button(kBrowse)->click();
+    ASSERT_EQ(cursorSeam.fileDialogs.size(), 1u);
+    EXPECT_FALSE(cursorSeam.waitCursorAtDialog);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <atomic>
 #include <thread>
 
@@ -108,6 +109,37 @@ TEST(KitControls, ListKeepsOrderAndFindsSelections) {
     EXPECT_TRUE(images.Image(0).toImage().pixelColor(1, 1).alpha() == 0) << "the mask colour is transparent";
 }
 
+// Grid lines as the list control draws them: under every row and right of
+// every column, across the whole view (below the last item too); none
+// without the style.
+TEST(KitControls, ReportGridLinesRunBetweenRowsAndColumns) {
+    for (bool grid : {false, true}) {
+        ui::ListCtrl list(ui::ListCtrl::View::Report, false);
+        list.InsertColumn(0, "A", 100);
+        list.InsertColumn(1, "B", 80);
+        list.SetGridLines(grid);
+        for (int i = 0; i < 3; ++i) list.InsertItem(i, "a");
+        list.resize(400, 300);
+        list.show();
+        QCoreApplication::processEvents();
+        auto* view = qobject_cast<QTreeWidget*>(list.ItemView());
+        ASSERT_NE(view, nullptr);
+        const int h = view->visualItemRect(view->topLevelItem(0)).height();
+        ASSERT_GT(h, 0);
+        ASSERT_LT(6 * h, view->viewport()->height());
+        const QImage image = view->viewport()->grab().toImage();
+        const QPoint points[] = {
+            {99, h / 2},      {179, h / 2},      {99, 5 * h + h / 2},  // column edges, beside and below items
+            {50, h - 1},      {150, 2 * h - 1},  {300, 3 * h - 1},     // under the rows, past the last column
+            {50, 5 * h - 1},                                           // below the last item
+        };
+        for (const QPoint& point : points)
+            EXPECT_EQ(image.pixelColor(point) == QColor(0xd0, 0xd0, 0xd4), grid)
+                << "grid " << grid << " at " << point.x() << "," << point.y();
+        EXPECT_NE(image.pixelColor(50, h / 2), QColor(0xd0, 0xd0, 0xd4)) << "inside a cell";
+    }
+}
+
 TEST(WorkerTracker, WaitServesTheWorkersCallsUntilItEnds) {
     ui::WorkerTracker tracker;
     tracker.WaitForEnd();  // none alive: returns at once
@@ -142,6 +174,32 @@ TEST(KitServices, DialogsAndAddressesGoThroughTheSeamFromAnyThread) {
     EXPECT_TRUE(seam.fileDialogs[0].multiple);
     EXPECT_TRUE(opened);
     EXPECT_EQ(seam.openedAddresses, std::vector<std::string>{"https://www.example.com/"});
+}
+
+// A page's wait cursor is lifted while a file dialog is open (the user
+// points and clicks there) and comes back, in its place, afterwards.
+TEST(KitServices, FileDialogShowsAnOrdinaryPointerAndRestoresTheWaitCursor) {
+    struct CursorSeam : testsupport::ScriptedSeam {
+        std::optional<std::vector<std::string>> OnFileDialog(const ui::FileDialogRequest& request) override {
+            overrideAtDialog = QApplication::overrideCursor() != nullptr;
+            return ScriptedSeam::OnFileDialog(request);
+        }
+        bool overrideAtDialog = true;
+    } seam;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    {
+        ui::WaitCursor wait;
+        ui::FileDialogRequest request;
+        request.folder = true;
+        ui::KitFileDialog(request);
+        EXPECT_FALSE(seam.overrideAtDialog);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(KitControls, ButtonShowsItsHotImageWhilePointedAt) {
