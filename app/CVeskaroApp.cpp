@@ -21,8 +21,10 @@ CVeskaroApp* GetVeskaroApp() { return dynamic_cast<CVeskaroApp*>(ui::AfxGetApp()
 int CVeskaroApp::InitInstance() {
     // Common-control classes and control hosting need no set-up with Qt.
     ui::ApplyStyleSheet(QStringLiteral(":/style/dark.qss"));
-    // The settings key name is only a name here: nothing is stored.
+    // The settings key name is only a name here: nothing is stored, not
+    // even the file dialog's history that Qt would keep for the user.
     (void)app::kRegistryKeyName;
+    ui::KeepNoQtUserSettings();
 
     CSingleInstanceGuard* guard = CSingleInstanceGuard::Current();
     if (guard && guard->m_dwCreateError == core::ERROR_ALREADY_EXISTS) {

@@ -38,9 +38,10 @@ public:
 
     // ---- Work folder, embedded resources and file helpers ----------------
     // Folder paths end with "/". The work folder "sRecDocxTmp" lives in a
-    // private per-user folder: $XDG_RUNTIME_DIR when it is a real folder of
-    // this user that nobody else may write, else <TMPDIR or /tmp>/
-    // docx-recovery-<uid> (made 0700). Any level that is a link, belongs to
+    // private per-user folder: <$XDG_CACHE_HOME or $HOME/.cache>/docx-recovery
+    // (made 0700), else <TMPDIR or /tmp>/docx-recovery-<uid> (made 0700) when
+    // no cache folder is usable. The cache folder must be this user's and
+    // writable by no one else; any level below it that is a link, belongs to
     // someone else or is group/world-writable is refused.
 
     // The work folder path with a trailing "/", created 0700 when missing;

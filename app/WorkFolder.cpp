@@ -30,11 +30,35 @@ bool MakePrivateFolder(const std::string& path) {
 
 bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
 
-// The private per-user folder that holds the work folder, or "".
+// The user's cache folder (followed if it is a link, as users may move it
+// elsewhere): a folder of this user that no one else may write into,
+// created 0700 when missing as the XDG base-directory rules ask.
+bool IsUsableCacheRoot(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// $XDG_CACHE_HOME when it is absolute, else $HOME/.cache; "" without either.
+std::string CacheRoot() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (IsAbsolute(cache)) return core::WithoutTrailingSlash(cache);
+    const char* home = std::getenv("HOME");
+    if (IsAbsolute(home)) return core::JoinPath(core::WithoutTrailingSlash(home), ".cache");
+    return {};
+}
+
+// The private per-user folder that holds the work folder, or "": the
+// program's own folder in the user's cache folder (disk-backed, unlike
+// $XDG_RUNTIME_DIR, which is kept in memory and meant for small files),
+// else <TMPDIR or /tmp>/docx-recovery-<uid> when no cache folder is usable.
 std::string PrivateBaseFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (IsAbsolute(runtime) && IsPrivateFolder(core::WithoutTrailingSlash(runtime)))
-        return core::WithoutTrailingSlash(runtime);
+    const std::string cacheRoot = CacheRoot();
+    if (!cacheRoot.empty() && IsUsableCacheRoot(cacheRoot)) {
+        std::string base = core::JoinPath(cacheRoot, app::kProgramCacheFolderName);
+        if (MakePrivateFolder(base)) return base;
+    }
     const char* tmp = std::getenv("TMPDIR");
     std::string root = IsAbsolute(tmp) ? core::WithoutTrailingSlash(tmp) : std::string("/tmp");
     std::string base = core::JoinPath(root, "docx-recovery-" + std::to_string(::geteuid()));

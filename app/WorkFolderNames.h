@@ -2,6 +2,8 @@
 // Names inside the work folder and the embedded resources written there.
 namespace app {
 
+// The program's own folder in the user's cache folder, which holds the work folder.
+inline constexpr char kProgramCacheFolderName[] = "docx-recovery";
 inline constexpr char kWorkFolderName[] = "sRecDocxTmp";
 inline constexpr char kBusyPageFileName[] = "temp.mht";
 inline constexpr char kTemplateFileName[] = "Sample.docx";

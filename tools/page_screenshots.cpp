@@ -1,7 +1,8 @@
 // Saves PNG pictures of the start page, the recovery-mode page, the About
-// box, the file-list page with twenty files, the save page and, given a
-// document, the preview page in both modes after its worker has run on it,
-// into a folder, for looking at the finished look (run by
+// box, the file-list page with twenty files and as its workers show it
+// while they run, the save page and, given a document, the preview page in
+// both modes after its worker has run on it, into a folder, for looking at
+// the finished look (run by
 // tools/screenshots.sh under a virtual display). Not part of the program.
 #include <QApplication>
 #include <QDir>
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     // away from the user's own.
     QTemporaryDir scratch;
     qputenv("TMPDIR", scratch.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", scratch.path().toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", scratch.path().toLocal8Bit());
 
     QApplication qtApp(argc, argv);
     CVeskaroApp theApp;
@@ -79,6 +80,13 @@ int main(int argc, char** argv) {
                          "/home/user/Documents/Damaged reports/report-" + std::to_string(100 + i) + ".docx", 0);
     fileList.UpdateCountLabels();
     ok &= Shoot(fileList, folder + QStringLiteral("/file-list-page.png"));
+    // Then with what a running worker shows instead of Next and the count
+    // (Stop, the wait label, the progress bar).
+    using FileList = CKestrinAddMultipleFilesDlg;
+    for (int id : {FileList::IDC_NEXT, FileList::IDC_COUNT_CAPTION, FileList::IDC_COUNT})
+        fileList.GetDlgItem(id)->hide();
+    for (int id : {FileList::IDC_STOP, FileList::IDC_WAIT, FileList::IDC_PROGRESS}) fileList.GetDlgItem(id)->show();
+    ok &= Shoot(fileList, folder + QStringLiteral("/file-list-page-busy.png"));
 
     theApp.m_nFileMode = FILE_MODE_MULTIPLE;
     CKestrinSaveFilesDlg save(&fileList);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds, then saves pictures of the start page, the recovery-mode page, the
-# About box, the file-list page with twenty files, the save page and the
-# preview page in both modes (run on a real document from tests/fixtures) under a virtual display (Xvfb) into build/screenshots/ (or
+# About box, the file-list page with twenty files and while busy, the save
+# page and the preview page in both modes (run on a real document from
+# tests/fixtures) under a virtual display (Xvfb) into build/screenshots/ (or
 # the folder given as the first argument).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

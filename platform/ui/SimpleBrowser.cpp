@@ -248,7 +248,10 @@ bool SimpleBrowser::OpenOnUiThread(const std::string& path) {
         html = page::DecodeHtml(data);
         document->ServeFolder(core::ParentOf(file));
     }
-    document->setHtml(page::NormaliseLegacyHtml(html));
+    // Without the line ends around the markup: the text engine would keep
+    // one after "</html>" as a space in the last line, which pushes a
+    // centred picture off the centre by half that space's width.
+    document->setHtml(page::NormaliseLegacyHtml(html.trimmed()));
 
     ReplaceDocument(document);
     document->LoadPictures();

@@ -26,15 +26,17 @@ protected:
     void SetUp() override {
         // The work folder goes below a folder of this test only.
         ::setenv("TMPDIR", dir.path().c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", dir.path().c_str(), 1);
         app = std::make_unique<CVeskaroApp>();
     }
     void TearDown() override {
         app.reset();
         ::unsetenv("TMPDIR");
-        ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv("XDG_CACHE_HOME");
     }
 
+    // The work folder's path (without a trailing "/").
+    std::string WorkFolder() const { return dir / "docx-recovery/sRecDocxTmp"; }
     // Plants a file in the work folder; returns its path.
     std::string PlantInWorkFolder() {
         std::string marker = app->GetTempWorkFolder() + "marker.txt";

@@ -137,7 +137,6 @@ protected:
         QTextBrowser* browser = preview->m_browser.Browser();
         return browser ? browser->toPlainText().toStdString() : std::string();
     }
-    std::string WorkFolder() const { return dir / "sRecDocxTmp"; }
     static std::vector<std::string> Labels(int count) {
         std::vector<std::string> labels;
         for (int i = 1; i <= count; ++i) labels.push_back("Image" + std::to_string(i));

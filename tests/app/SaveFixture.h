@@ -85,7 +85,6 @@ protected:
         page.Button(Page::IDC_SAVE)->click();
         return testsupport::WaitUntil([&] { return !page.Worker().IsAlive(); });
     }
-    std::string WorkFolder() const { return dir / "sRecDocxTmp"; }
     static std::vector<std::string> Names(const std::string& folder) {
         std::vector<core::DirEntry> entries;
         core::ListDirectory(folder, entries);

@@ -108,5 +108,5 @@ TEST_F(FileListRoadTest, ThreeDamagedPackagesSavedInStandardAndInAdvancedMode) {
         ASSERT_EQ(parts.count("word/document.xml"), 1u);
         EXPECT_NE(parts.at("word/document.xml").find(advancedTexts[i]), std::string::npos);
     }
-    EXPECT_FALSE(Exists(dir / "sRecDocxTmp")) << "each save ends by deleting the work folder";
+    EXPECT_FALSE(Exists(WorkFolder())) << "each save ends by deleting the work folder";
 }

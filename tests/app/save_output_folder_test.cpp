@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <langinfo.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
 
 #include "app/OutputFolderName.h"
 #include "platform/core/ByteFile.h"
@@ -24,11 +29,48 @@ core::LocalTime At(int year, int month, int day, int hour, int minute, int secon
     return time;
 }
 
+// LC_TIME switched to German for the scope: the machine's own de_DE.UTF-8
+// when it has one, else one compiled from the locale sources (Debian package
+// "locales", installed by tools/install-deps.sh) into a folder of the test.
+class GermanTimeLocale {
+public:
+    GermanTimeLocale() {
+        if (Switch()) return;
+        const std::string target = m_dir / "de_DE.UTF-8";
+        const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
+        pid_t pid = 0;
+        if (::posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+            return;
+        int status = 0;
+        ::waitpid(pid, &status, 0);  // exit status 1 only reports warnings
+        ::setenv("LOCPATH", m_dir.path().c_str(), 1);
+        m_setLocpath = true;
+        Switch();
+    }
+    ~GermanTimeLocale() {
+        std::setlocale(LC_TIME, "C");
+        if (m_setLocpath) ::unsetenv("LOCPATH");
+    }
+    // True when the month names are German now.
+    bool Active() const { return m_active; }
+
+private:
+    bool Switch() {
+        m_active = std::setlocale(LC_TIME, "de_DE.UTF-8") != nullptr &&
+                   std::string(::nl_langinfo(ABMON_3)) == "M\xC3\xA4r";
+        return m_active;
+    }
+    testsupport::TempDir m_dir;
+    bool m_setLocpath = false;
+    bool m_active = false;
+};
+
 }  // namespace
 
 TEST(OutputFolderName, StampsUseTheTwelveHourClockAndEnglishNames) {
     // A locale with other month names must not change them.
-    std::setlocale(LC_TIME, "de_DE.UTF-8");
+    GermanTimeLocale german;
+    if (!german.Active()) GTEST_SKIP() << "no German locale: neither de_DE.UTF-8 nor its sources (package locales)";
     struct Case {
         core::LocalTime time;
         const char* single;
@@ -44,7 +86,6 @@ TEST(OutputFolderName, StampsUseTheTwelveHourClockAndEnglishNames) {
         EXPECT_EQ(app::FormatStamp(c.time, app::StampForm::SingleFile), c.single);
         EXPECT_EQ(app::FormatStamp(c.time, app::StampForm::MultipleFiles), c.multiple);
     }
-    std::setlocale(LC_TIME, "C");
 }
 
 TEST(OutputFolderName, OnlyTheGeneratedPartIsUpperCased) {

@@ -1,7 +1,8 @@
 #pragma once
-// Points the work folder's private base at test folders: $XDG_RUNTIME_DIR at
-// a fresh private folder and $TMPDIR (the fallback's root) at another; both
-// variables are restored afterwards.
+// Points the work folder's private base at test folders: $XDG_CACHE_HOME at
+// a fresh private folder, $HOME at another (its ".cache" is the default) and
+// $TMPDIR (the fallback's root) at a third; the variables are restored
+// afterwards.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -31,16 +32,21 @@ private:
 };
 
 struct WorkBaseEnv {
-    testsupport::TempDir runtime;  // made 0700 by mkdtemp
+    testsupport::TempDir cache;  // made 0700 by mkdtemp
+    testsupport::TempDir home;
     testsupport::TempDir tmp;
-    ScopedEnv runtimeVar{"XDG_RUNTIME_DIR"};
+    ScopedEnv cacheVar{"XDG_CACHE_HOME"};
+    ScopedEnv homeVar{"HOME"};
     ScopedEnv tmpVar{"TMPDIR"};
 
     WorkBaseEnv() {
-        runtimeVar.Set(runtime.path());
+        cacheVar.Set(cache.path());
+        homeVar.Set(home.path());
         tmpVar.Set(tmp.path());
     }
-    std::string WorkFolder() const { return runtime.path() + "/sRecDocxTmp/"; }
+    // The program's own folder in the cache folder, and the work folder in it.
+    std::string CacheBase() const { return cache.path() + "/docx-recovery"; }
+    std::string WorkFolder() const { return CacheBase() + "/sRecDocxTmp/"; }
     std::string FallbackBase() const {
         return tmp.path() + "/docx-recovery-" + std::to_string(::geteuid());
     }

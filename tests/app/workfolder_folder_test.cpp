@@ -1,4 +1,4 @@
-// The work folder's place in a private per-user folder, the refusal of
+// The work folder's place in a private per-user folder of the user's cache, the refusal of
 // planted links and foreign folders, and deletion that never follows a link.
 #include <gtest/gtest.h>
 
@@ -41,12 +41,13 @@ constexpr uid_t kOtherUser = 65534;
 
 }  // namespace
 
-TEST(WorkFolder, LivesInThePrivateRuntimeFolderAndKeepsItsContents) {
+TEST(WorkFolder, LivesInTheProgramsOwnCacheFolderAndKeepsItsContents) {
     WorkBaseEnv env;
     CVeskaroApp app;
     std::string folder = app.GetTempWorkFolder();
     EXPECT_EQ(folder, env.WorkFolder());
     EXPECT_TRUE(core::IsDirectory(folder));
+    EXPECT_EQ(ModeOf(env.CacheBase()), 0700u);
     EXPECT_EQ(ModeOf(core::WithoutTrailingSlash(folder)), 0700u);
 
     ASSERT_TRUE(core::WriteWholeFile(folder + "left.txt", "x"));
@@ -54,40 +55,85 @@ TEST(WorkFolder, LivesInThePrivateRuntimeFolderAndKeepsItsContents) {
     EXPECT_EQ(ReadAll(folder + "left.txt"), "x");
 }
 
-TEST(WorkFolder, FallsBackToAPrivateFolderUnderTmpWhenTheRuntimeFolderIsUnusable) {
+TEST(WorkFolder, CacheFolderDefaultsToDotCacheInHomeAndMayBeALink) {
     struct Case {
         const char* what;
-        std::function<std::string(const testsupport::TempDir&)> runtime;  // "" = unset
+        // Sets XDG_CACHE_HOME (or leaves it unset); returns the cache folder used.
+        std::function<std::string(WorkBaseEnv&)> arrange;
     };
     const Case cases[] = {
-        {"unset", [](const testsupport::TempDir&) { return std::string(); }},
-        {"relative", [](const testsupport::TempDir&) { return std::string("run/user"); }},
-        {"missing", [](const testsupport::TempDir& d) { return d / "missing"; }},
-        {"world-writable",
-         [](const testsupport::TempDir& d) {
-             ::chmod(d.path().c_str(), 0777);
-             return d.path();
+        {"unset: $HOME/.cache, created 0700",
+         [](WorkBaseEnv& env) {
+             env.cacheVar.Unset();
+             return env.home / ".cache";
+         }},
+        {"relative: ignored",
+         [](WorkBaseEnv& env) {
+             env.cacheVar.Set("cache");
+             return env.home / ".cache";
          }},
         {"a link to a private folder",
-         [](const testsupport::TempDir& d) {
-             core::MakeDirectory(d / "real", 0700);
-             ::symlink((d / "real").c_str(), (d / "link").c_str());
-             return d / "link";
+         [](WorkBaseEnv& env) {
+             core::MakeDirectory(env.cache / "real", 0700);
+             ::symlink((env.cache / "real").c_str(), (env.cache / "link").c_str());
+             env.cacheVar.Set(env.cache / "link");
+             return env.cache / "real";
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WorkBaseEnv env;
-        testsupport::TempDir scratch;
-        std::string runtime = c.runtime(scratch);
-        if (runtime.empty()) env.runtimeVar.Unset();
-        else env.runtimeVar.Set(runtime);
+        const std::string cacheFolder = c.arrange(env);
+        CVeskaroApp app;
+        const std::string folder = app.GetTempWorkFolder();
+        EXPECT_TRUE(core::IsDirectory(cacheFolder + "/docx-recovery/sRecDocxTmp"));
+        EXPECT_EQ(ModeOf(cacheFolder), 0700u);
+        EXPECT_EQ(ModeOf(cacheFolder + "/docx-recovery"), 0700u);
+        EXPECT_NE(folder.find("/docx-recovery/sRecDocxTmp/"), std::string::npos) << folder;
+        EXPECT_FALSE(core::PathExists(env.FallbackBase()));
+    }
+}
+
+TEST(WorkFolder, FallsBackToAPrivateFolderUnderTmpWhenNoCacheFolderIsUsable) {
+    struct Case {
+        const char* what;
+        std::function<void(WorkBaseEnv&)> arrange;
+    };
+    const Case cases[] = {
+        {"no cache folder and no home",
+         [](WorkBaseEnv& env) {
+             env.cacheVar.Unset();
+             env.homeVar.Unset();
+         }},
+        {"a relative home",
+         [](WorkBaseEnv& env) {
+             env.cacheVar.Unset();
+             env.homeVar.Set("home/user");
+         }},
+        {"a home that does not exist",
+         [](WorkBaseEnv& env) {
+             env.cacheVar.Unset();
+             env.homeVar.Set(env.home / "missing");
+         }},
+        {"a cache folder that cannot be made", [](WorkBaseEnv& env) { env.cacheVar.Set(env.cache / "a/b"); }},
+        {"a world-writable cache folder", [](WorkBaseEnv& env) { ::chmod(env.cache.path().c_str(), 0777); }},
+        {"the program's folder in the cache is a link",
+         [](WorkBaseEnv& env) {
+             core::MakeDirectory(env.home / "elsewhere", 0700);
+             ::symlink((env.home / "elsewhere").c_str(), env.CacheBase().c_str());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkBaseEnv env;
+        c.arrange(env);
         CVeskaroApp app;
         EXPECT_EQ(app.GetTempWorkFolder(), env.FallbackBase() + "/sRecDocxTmp/");
         EXPECT_EQ(ModeOf(env.FallbackBase()), 0700u);
         EXPECT_EQ(ModeOf(env.FallbackBase() + "/sRecDocxTmp"), 0700u);
-        EXPECT_FALSE(core::PathExists(scratch / "real/sRecDocxTmp"));
-        ::chmod(scratch.path().c_str(), 0700);
+        EXPECT_FALSE(core::PathExists(env.home / "elsewhere/sRecDocxTmp"));
+        EXPECT_FALSE(core::PathExists(env.home / "missing"));
+        ::chmod(env.cache.path().c_str(), 0700);
     }
 }
 
@@ -145,7 +191,8 @@ TEST(WorkFolder, PlantedLinksAndForeignFoldersAreRefusedAndNothingIsDeleted) {
         SCOPED_TRACE(c.what);
         if (c.needsRoot && ::geteuid() != 0) continue;  // only root can give a folder away
         WorkBaseEnv env;
-        env.runtimeVar.Unset();
+        env.cacheVar.Unset();
+        env.homeVar.Unset();
         Outside outside;
         std::string victim = c.plant(env.FallbackBase(), outside);
 
@@ -179,7 +226,7 @@ TEST(WorkFolder, DeleteTempFolderRemovesEverythingButNeverFollowsALink) {
 
     app.DeleteTempFolder();
     EXPECT_FALSE(core::PathExists(folder));
-    EXPECT_TRUE(core::IsDirectory(env.runtime.path()));
+    EXPECT_TRUE(core::IsDirectory(env.CacheBase()));
     outside.ExpectIntact();
 
     // With no work folder the deletion makes one and removes it again.

@@ -272,15 +272,26 @@ TEST(SimpleBrowser, BusyPageShowsItsPictureCentredAndAnimated) {
         ASSERT_TRUE(pane.browser.OpenUrl(dir / "temp.mht"));
         // Both frames come up in turn: the picture is animated.
         bool sawRed = false, sawBlue = false;
-        double centre = -1;
         EXPECT_TRUE(testsupport::WaitUntil([&] {
             const QImage shot = pane.Shot();
-            if (CountPixels(shot, kRed) > 0) sawRed = true, centre = CentreOf(shot, kRed);
+            if (CountPixels(shot, kRed) > 0) sawRed = true;
             if (CountPixels(shot, kBlue) > 0) sawBlue = true;
             return sawRed && sawBlue;
         }));
-        EXPECT_NEAR(centre, pane.browser.Browser()->viewport()->width() / 2.0, 3.0);
         EXPECT_EQ(CountPixels(pane.Shot(), kRed) + CountPixels(pane.Shot(), kBlue), 40 * 40);
+        // The line holds the picture alone, so it is centred whatever face
+        // and size the page's text has: a row of w pixels has its centre
+        // at (w - 1) / 2.
+        QTextDocument* document = pane.browser.Browser()->document();
+        for (int pixelSize : {16, 60}) {
+            SCOPED_TRACE(pixelSize);
+            QFont font = document->defaultFont();
+            font.setPixelSize(pixelSize);
+            document->setDefaultFont(font);
+            const QImage shot = pane.Shot();
+            const double centre = std::max(CentreOf(shot, kRed), CentreOf(shot, kBlue));
+            EXPECT_NEAR(centre, (pane.browser.Browser()->viewport()->width() - 1) / 2.0, 1.0);
+        }
     }
 }
 
