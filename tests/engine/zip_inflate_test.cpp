@@ -59,11 +59,11 @@ TEST(ZipInflate, DamageInsideALargeEntryKeepsTheExactPrefix) {
     ZipRun run;
     auto got = run.Run(zip.Build());
     ASSERT_EQ(got.result, 1);
-    // Everything the blocks before the damaged one yield is exact.
-    const std::string exact = InflatePrefix(data.substr(0, 2 * BLOCK));
+    // Everything decoded before the damage is kept, also what the failing
+    // call decoded in the damaged block.
     const std::string& file = got.tree.at("word/document.xml");
-    ASSERT_GE(file.size(), exact.size());
-    EXPECT_EQ(file.substr(0, exact.size()), content.substr(0, exact.size()));
+    ASSERT_GE(file.size(), 280000u);
+    EXPECT_EQ(file.substr(0, 280000), content.substr(0, 280000));
     EXPECT_EQ(file.find(content.substr(0, 4096), 1), std::string::npos);  // written once
     EXPECT_EQ(got.tree.at("word/styles.xml"), MarkupText(9000, 9));
 
