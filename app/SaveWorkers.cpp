@@ -31,9 +31,9 @@ struct PreparedFile {
 // and the template package, the image copy when the box is ticked, and the
 // engine with the document part open (in page->m_pEngine). 1 when the
 // engine is open; 0 when the file cannot be recovered (the work folder is
-// refused, the package folder is missing after the extraction, the image
-// folder cannot be made or the document part cannot be opened), with no
-// engine left.
+// refused, an extraction failed, the package folder is missing after the
+// extraction, the image folder cannot be made or the document part cannot be
+// opened), with no engine left.
 int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, const std::string& outputFolder,
                     PreparedFile& file) {
     CVeskaroApp* theApp = GetVeskaroApp();
@@ -47,7 +47,11 @@ int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, co
     core::MakeDirectory(file.templateFolder);
     std::string templatePath;
     theApp->WriteTemplateDocx(templatePath);
-    UnzipInputAndTemplate(inputPath, templatePath, file.packageFolder, file.templateFolder, page->GetSafeHwnd());
+    // A failed extraction (a write that failed, such as on a full disk)
+    // leaves parts cut short: no recovery.
+    if (UnzipInputAndTemplate(inputPath, templatePath, file.packageFolder, file.templateFolder,
+                              page->GetSafeHwnd()) != 1)
+        return 0;
     if (!core::IsDirectory(file.packageFolder)) return 0;
 
     if (page->IsSaveImagesTicked()) {
@@ -116,6 +120,8 @@ int SaveStandard(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     page->SetStatusText(texts::kVerifyingStatus);
     page->SetStatusText(texts::kCreatingOutputStatus);
     const int written = WriteHtmlPreview(engine, outputFolder + texts::kRenderingFileName);
+    // A page that could not be written whole is not left behind.
+    if (written != 1) core::RemoveFile(outputFolder + texts::kRenderingFileName);
     engine.ReleaseBuffers();
     if (engine.IsOpen()) engine.Close();
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
@@ -138,6 +144,8 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     page->SetStatusText(texts::kWritingStatus);
     // An empty name would make the package's path the output folder itself.
     const int packed = file.name.empty() ? 0 : PackFolder(outputFolder + file.name, file.templateFolder);
+    // Nor is a package that could not be written whole.
+    if (packed != 1 && !file.name.empty()) core::RemoveFile(outputFolder + file.name);
     page->SetStatusText(texts::kVerifyingStatus);
     page->SetStatusText(texts::kCreatingOutputStatus);
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
