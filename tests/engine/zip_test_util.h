@@ -12,6 +12,7 @@
 #include "support/FileTree.h"
 #include "support/ProgressRecorder.h"
 #include "support/TempDir.h"
+#include "support/ZipBuilder.h"
 
 namespace ziptest {
 
@@ -55,26 +56,7 @@ private:
     testsupport::TempDir m_dir;
 };
 
-// What a raw inflater makes of data, as far as it gets (also the bytes that
-// the failing call decoded before damage), and how it ended.
-inline std::string InflatePrefix(const std::string& data, int* result = nullptr) {
-    z_stream s{};
-    inflateInit2(&s, -MAX_WBITS);
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    s.avail_in = static_cast<uInt>(data.size());
-    std::string out;
-    int rc;
-    do {
-        char buf[65536];
-        s.next_out = reinterpret_cast<Bytef*>(buf);
-        s.avail_out = sizeof buf;
-        rc = inflate(&s, Z_NO_FLUSH);
-        out.append(buf, sizeof buf - s.avail_out);
-    } while (rc == Z_OK && (s.avail_out == 0 || s.avail_in > 0));
-    inflateEnd(&s);
-    if (result) *result = rc;
-    return out;
-}
+using testsupport::InflatePrefix;
 
 inline std::map<std::string, std::string> Files(
     std::initializer_list<std::pair<const std::string, std::string>> items) {
