@@ -485,6 +485,7 @@ bool Zip::CopyStored(ByteFile& out, std::uint64_t dataStart, std::uint64_t size)
         if (!out.Write(buffer.get(), got)) return false;
         position += got;
         left -= got;
+        if (!Running()) break;  // a Stop ends the entry between pieces
     }
     return true;
 }
@@ -564,8 +565,9 @@ Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::u
             do {
                 inflateOnce(outputSpace, result);
             } while (goOn() && stream.avail_out == 0 && result != Z_STREAM_END);
+            // A Stop ends the entry between blocks, with what it gave so far.
             if (!goOn() || result == Z_STREAM_END || bytesWritten >= uncompressedSize ||
-                bytesRead >= compressedSize)
+                bytesRead >= compressedSize || !Running())
                 break;
         }
     } else if (remainder >= 1 && uncompressedSize >= 1) {

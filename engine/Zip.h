@@ -15,7 +15,7 @@
 //
 // Progress goes to m_hNotifyWnd as WM_PROGRESS_RANGE (0, 1000) and
 // WM_PROGRESS_POS; the application's running flag ends the scans and the
-// entry loop (an entry being written is finished first).
+// entry loop, and an entry being written between two of its blocks.
 #include <cstddef>
 #include <cstdint>
 #include <string>

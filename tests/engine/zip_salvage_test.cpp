@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/core/ByteFile.h"
@@ -241,4 +242,38 @@ TEST(ZipSalvage, FailedWriteEndsTheExtraction) {
     platform::core::WriteWholeFile(run.Archive(), stored.Build());
     WriteFaultScope disk(1000);
     EXPECT_EQ(run.RunFile(run.Archive()).result, 0);
+}
+
+namespace {
+std::atomic<int>* g_flagToClear = nullptr;
+// A Stop pressed while the entry's first bytes are written.
+int StopOnWrite(int, std::size_t) {
+    if (g_flagToClear) g_flagToClear->store(0);
+    return 0;
+}
+}  // namespace
+
+TEST(ZipSalvage, StopEndsALargeEntryBetweenBlocks) {
+    const std::string xml = MarkupText(12000000, 24);
+    const std::string noise = NoiseBytes(3000000, 25);
+    for (bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "deflated");
+        const std::string& content = stored ? noise : xml;
+        ZipBuilder zip;
+        zip.Add("big", content, stored ? ZipMethod::Stored : ZipMethod::Deflated);
+        zip.Add("after.txt", "after", ZipMethod::Stored);
+        ZipRun run;
+        platform::core::WriteWholeFile(run.Archive(), zip.Build());
+        g_flagToClear = &run.running.flag;
+        platform::core::SetWriteFaultHook(StopOnWrite);
+        auto got = run.RunFile(run.Archive());
+        platform::core::SetWriteFaultHook(nullptr);
+        g_flagToClear = nullptr;
+        EXPECT_EQ(got.result, 1);
+        EXPECT_EQ(got.tree.count("after.txt"), 0u);
+        const std::string& file = got.tree.at("big");
+        EXPECT_GT(file.size(), 0u);
+        EXPECT_LT(file.size(), content.size());
+        EXPECT_EQ(file, content.substr(0, file.size()));
+    }
 }
