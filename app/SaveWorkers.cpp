@@ -32,9 +32,9 @@ struct PreparedFile {
 // and the template package, the image copy when the box is ticked, and the
 // engine with the document part open (in page->m_pEngine). 1 when the
 // engine is open; 0 when the file cannot be recovered (the work folder is
-// refused, the package folder is missing after the extraction, the image
-// folder cannot be made or the document part cannot be opened), with no
-// engine left.
+// refused, an extraction failed, the package folder is missing after the
+// extraction, the image folder cannot be made or the document part cannot be
+// opened), with no engine left.
 int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, const std::string& outputFolder,
                     PreparedFile& file) {
     CVeskaroApp* theApp = GetVeskaroApp();
@@ -48,7 +48,11 @@ int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, co
     core::MakeDirectory(file.templateFolder);
     std::string templatePath;
     theApp->WriteTemplateDocx(templatePath);
-    UnzipInputAndTemplate(inputPath, templatePath, file.packageFolder, file.templateFolder, page->GetSafeHwnd());
+    // A failed extraction (a write that failed, such as on a full disk)
+    // leaves parts cut short: no recovery.
+    if (UnzipInputAndTemplate(inputPath, templatePath, file.packageFolder, file.templateFolder,
+                              page->GetSafeHwnd()) != 1)
+        return 0;
     if (!core::IsDirectory(file.packageFolder)) return 0;
 
     if (page->IsSaveImagesTicked()) {
@@ -127,7 +131,10 @@ int SaveStandard(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     page->SetStatusText(texts::kWritingStatus);
     page->SetStatusText(texts::kVerifyingStatus);
     page->SetStatusText(texts::kCreatingOutputStatus);
-    const int written = TooLarge(engine) ? 0 : WriteHtmlPreview(engine, outputFolder + texts::kRenderingFileName);
+    // A page that could not be written whole is not left behind.
+    const bool tooLarge = TooLarge(engine);
+    const int written = tooLarge ? 0 : WriteHtmlPreview(engine, outputFolder + texts::kRenderingFileName);
+    if (!tooLarge && written != 1) core::RemoveFile(outputFolder + texts::kRenderingFileName);
     engine.ReleaseBuffers();
     if (engine.IsOpen()) engine.Close();
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
@@ -149,7 +156,10 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     if (engine.IsOpen()) engine.Close();
     page->SetStatusText(texts::kWritingStatus);
     // An empty name would make the package's path the output folder itself.
-    const int packed = file.name.empty() || t_tooLarge ? 0 : PackFolder(outputFolder + file.name, file.templateFolder);
+    const bool packable = !file.name.empty() && !t_tooLarge;
+    const int packed = packable ? PackFolder(outputFolder + file.name, file.templateFolder) : 0;
+    // Nor is a package that could not be written whole.
+    if (packable && packed != 1) core::RemoveFile(outputFolder + file.name);
     page->SetStatusText(texts::kVerifyingStatus);
     page->SetStatusText(texts::kCreatingOutputStatus);
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -108,7 +109,8 @@ int Zip::ExtractAll(std::string archivePath, std::string destFolder) {
     m_arrEntryOffsets.clear();
     m_arrNameParts.clear();
 
-    if (!m_fileArchive.Open(archivePath, ByteFile::Mode::Read)) return 0;
+    // Through a link too; a FIFO, a device or a folder is refused at once.
+    if (!m_fileArchive.OpenInput(archivePath)) return 0;
     const std::int64_t length = m_fileArchive.Size();
     if (length < 0) {
         m_fileArchive.Close();
@@ -127,11 +129,11 @@ int Zip::ExtractAll(std::string archivePath, std::string destFolder) {
     ScanTail(buffer.get(), tailStart);
     buffer.reset();
 
-    ExtractEntries(destFolder);
+    const bool written = ExtractEntries(destFolder);
 
     m_fileArchive.Close();
     SendPosValue(PROGRESS_MAX);
-    return 1;
+    return written ? 1 : 0;
 }
 
 // Whole 1 MiB blocks, as many as the archive holds (a jump over an entry's
@@ -291,7 +293,7 @@ bool Zip::ConfirmedDataEnd(std::uint64_t offset, const unsigned char* headerByte
     return IsRecordAfterData(following);
 }
 
-void Zip::ExtractEntries(const std::string& destFolder) {
+bool Zip::ExtractEntries(const std::string& destFolder) {
     FolderHandle dest;
     dest.Open(destFolder);  // when it cannot be opened, no entry yields a file
     const std::size_t count = m_arrEntryOffsets.size();
@@ -299,39 +301,48 @@ void Zip::ExtractEntries(const std::string& destFolder) {
     for (std::size_t j = 0; j < count; ++j) {
         if (!Running()) break;
         SendPosValue(static_cast<std::uint64_t>(j) * PROGRESS_MAX / count);
-        ExtractEntry(j, dest);
+        // A failed write (a full disk) ends the extraction: what follows
+        // would be cut as well.
+        if (!ExtractEntry(j, dest)) return false;
     }
+    return true;
 }
 
-void Zip::ExtractEntry(std::size_t index, const FolderHandle& dest) {
+std::uint64_t Zip::NextRecordedHeader(std::size_t index, std::uint64_t offset) const {
+    const auto begin = m_arrEntryOffsets.begin() + static_cast<std::ptrdiff_t>(index + 1);
+    const auto next = std::lower_bound(begin, m_arrEntryOffsets.end(), offset);
+    return next == m_arrEntryOffsets.end() ? m_nArchiveLength : std::min(*next, m_nArchiveLength);
+}
+
+bool Zip::ExtractEntry(std::size_t index, const FolderHandle& dest) {
     const std::uint64_t length = m_nArchiveLength;
     const std::uint64_t offset = m_arrEntryOffsets[index];
     unsigned char headerBytes[LOCAL_HEADER_SIZE];
-    if (ReadArchive(offset, headerBytes, sizeof headerBytes) != sizeof headerBytes) return;
+    if (ReadArchive(offset, headerBytes, sizeof headerBytes) != sizeof headerBytes) return true;
     // The central-directory offset at the end of the list yields nothing.
-    if (!IsLocalHeader(headerBytes)) return;
+    if (!IsLocalHeader(headerBytes)) return true;
     const LocalHeader header = ParseLocalHeader(headerBytes);
-    if (header.nameLength >= NAME_LIMIT) return;
+    if (header.nameLength >= NAME_LIMIT) return true;
 
     std::uint32_t crc = header.crc;
     std::uint64_t compressed = header.compressedSize;
     std::uint64_t uncompressed = header.uncompressedSize;
     const std::uint64_t dataStart = offset + header.DataDistance();
+    // Where the entry's data ends at the latest: the next header found, or
+    // the end of the archive.
+    const std::uint64_t next = NextRecordedHeader(index, dataStart);
 
     const std::uint64_t headerEnd = offset + LOCAL_HEADER_SIZE;
-    if (header.AllowsDescriptor() && index + 1 < m_arrEntryOffsets.size() &&
-        m_arrEntryOffsets[index + 1] >= 16 && headerEnd < length && length - headerEnd > 12 &&
+    bool sizesKnown = false;
+    if (header.AllowsDescriptor() && next >= 16 && headerEnd < length && length - headerEnd > 12 &&
         compressed == 0 && uncompressed == 0)
-        TakeDescriptor(m_arrEntryOffsets[index + 1], dataStart, header.IsZip64(), crc, compressed,
-                       uncompressed);
-    // Folder entries, empty files and descriptor entries whose descriptor
-    // was not found.
-    if (crc == 0 && compressed == 0 && uncompressed == 0) return;
+        sizesKnown = TakeDescriptor(next, dataStart, header.IsZip64(), crc, compressed, uncompressed);
 
     char name[NAME_LIMIT];
-    if (ReadArchive(headerEnd, name, header.nameLength) != header.nameLength) return;
+    if (ReadArchive(headerEnd, name, header.nameLength) != header.nameLength) return true;
     bool makeFolders = false;
-    if (!SplitEntryName(std::string(name, header.nameLength), m_arrNameParts, makeFolders)) return;
+    // Folder entries (a name ending in "/") and refused names yield nothing.
+    if (!SplitEntryName(std::string(name, header.nameLength), m_arrNameParts, makeFolders)) return true;
 
     if (header.IsZip64() && header.extraLength > 0 && header.extraLength < NEGATIVE_16) {
         unsigned char extra[NEGATIVE_16];
@@ -342,6 +353,10 @@ void Zip::ExtractEntry(std::size_t index, const FolderHandle& dest) {
             uncompressed = sizes.uncompressed;
         }
     }
+    // Zeroed sizes without a descriptor, or a compressed size of 0 for
+    // content that is not empty: the sizes are unknown, and the data is what
+    // lies before the next header.
+    const bool unsized = !sizesKnown && compressed == 0;
 
     // Folder levels and the file, one name at a time below the destination,
     // never through a symbolic link.
@@ -349,16 +364,26 @@ void Zip::ExtractEntry(std::size_t index, const FolderHandle& dest) {
     const FolderHandle* folder = &dest;
     for (std::size_t i = 0; i + 1 < m_arrNameParts.size(); ++i) {
         FolderHandle& child = levels[i % 2];
-        if (!folder->OpenChild(m_arrNameParts[i], makeFolders, child)) return;
+        if (!folder->OpenChild(m_arrNameParts[i], makeFolders, child)) return true;
         folder = &child;
     }
     ByteFile out;
-    if (!folder->CreateFile(m_arrNameParts.back(), out)) return;
+    if (!folder->CreateFile(m_arrNameParts.back(), out)) return true;
 
-    // Data that runs past the end of the archive leaves the file empty.
-    if (dataStart < length && compressed <= length - dataStart)
-        WriteEntryData(out, dataStart, compressed, uncompressed);
-    out.Close();
+    bool written = true;
+    if (dataStart >= length) {
+        // No data left in the archive: the file stays empty.
+    } else if (unsized) {
+        written = WriteUnsizedData(out, dataStart,
+                                   next - TrailingDescriptorLength(dataStart, next, header.IsZip64()));
+    } else if (compressed == uncompressed && compressed > length - dataStart) {
+        // Stored data cut short: what is there, up to the next header found.
+        written = CopyStored(out, dataStart, next - dataStart);
+    } else {
+        written = WriteEntryData(out, dataStart, compressed, uncompressed);
+    }
+    // A close can report a write that failed late.
+    return out.Close() && written;
 }
 
 bool Zip::TakeDescriptor(std::uint64_t next, std::uint64_t dataStart, bool zip64, std::uint32_t& crc,
@@ -392,43 +417,81 @@ bool Zip::TakeDescriptor(std::uint64_t next, std::uint64_t dataStart, bool zip64
     return false;
 }
 
-void Zip::WriteEntryData(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
+std::uint64_t Zip::TrailingDescriptorLength(std::uint64_t dataStart, std::uint64_t dataEnd, bool zip64) {
+    const std::uint64_t span = dataEnd - dataStart;
+    unsigned char tail[24];
+    const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(span, sizeof tail));
+    if (have < 12 || ReadArchive(dataEnd - have, tail + sizeof tail - have, have) != have) return 0;
+    const unsigned char* end = tail + sizeof tail;
+    if (zip64 && have >= 24 && IsDescriptorSignature(end - 24)) return 24;
+    if (have >= 16 && IsDescriptorSignature(end - 16)) return 16;
+    // Without a signature only a compressed size that matches tells it.
+    if (Le32(end - 8) == span - 12) return 12;
+    return 0;
+}
+
+bool Zip::WriteEntryData(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
                          std::uint64_t uncompressedSize) {
-    if (compressedSize == uncompressedSize) {
-        CopyStored(out, dataStart, compressedSize);
-        return;
-    }
+    if (compressedSize == uncompressedSize) return CopyStored(out, dataStart, compressedSize);
+    // Deflated data cut short by the end of the archive is inflated from the
+    // bytes that are there, which also bounds the restarts.
+    const std::uint64_t present = dataStart < m_nArchiveLength ? m_nArchiveLength - dataStart : 0;
+    return InflateData(out, dataStart, std::min(compressedSize, present), uncompressedSize, false) !=
+           InflateEnd::WriteFailed;
+}
+
+bool Zip::WriteUnsizedData(ByteFile& out, std::uint64_t dataStart, std::uint64_t dataEnd) {
+    if (dataEnd <= dataStart) return true;  // the next header follows at once: an empty entry
+    const std::int64_t start = out.Tell();
+    if (start < 0) return false;
+    // No uncompressed size to stop at: the end of the stream ends the entry.
+    const InflateEnd end =
+        InflateData(out, dataStart, dataEnd - dataStart, std::numeric_limits<std::uint64_t>::max(), true);
+    if (end == InflateEnd::WriteFailed) return false;
+    if (end != InflateEnd::NotDeflate) return true;
+    // Not deflate data: the bytes themselves.
+    return out.Truncate(static_cast<std::uint64_t>(start)) && CopyStored(out, dataStart, dataEnd - dataStart);
+}
+
+Zip::InflateEnd Zip::InflateData(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
+                                 std::uint64_t uncompressedSize, bool unsized) {
     // Wide output spaces make the same file as 16 KiB ones as long as no
     // call fails, with less copying inside zlib. After a failure the entry is
     // written again from its start with 16 KiB spaces, whose output the
     // restart rules are defined on.
     const std::int64_t start = out.Tell();
-    if (m_bWideOutput && start >= 0 &&
-        InflateEntry(out, dataStart, compressedSize, uncompressedSize, WIDE_OUTPUT_SPACE) != InflateEnd::Failed)
-        return;
-    if (start < 0 || out.Truncate(static_cast<std::uint64_t>(start)))
-        InflateEntry(out, dataStart, compressedSize, uncompressedSize, INFLATE_BLOCK_SIZE);
+    if (start < 0) return InflateEnd::WriteFailed;
+    if (m_bWideOutput) {
+        const InflateEnd wide =
+            InflateEntry(out, dataStart, compressedSize, uncompressedSize, WIDE_OUTPUT_SPACE, unsized);
+        if (wide != InflateEnd::Failed) return wide;
+        if (!out.Truncate(static_cast<std::uint64_t>(start))) return InflateEnd::WriteFailed;
+    }
+    return InflateEntry(out, dataStart, compressedSize, uncompressedSize, INFLATE_BLOCK_SIZE, unsized);
 }
 
-void Zip::CopyStored(ByteFile& out, std::uint64_t dataStart, std::uint64_t size) {
+bool Zip::CopyStored(ByteFile& out, std::uint64_t dataStart, std::uint64_t size) {
     // In pieces, so that memory stays bounded whatever the entry's size.
     const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size, COPY_CHUNK_SIZE));
-    if (chunk == 0) return;
+    if (chunk == 0) return true;
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[chunk]);
-    if (!buffer) return;
+    if (!buffer) return true;
     std::uint64_t left = size;
     std::uint64_t position = dataStart;
     while (left > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk));
         const std::size_t got = ReadArchive(position, buffer.get(), want);
-        if (got == 0 || !out.Write(buffer.get(), got)) return;
+        if (got == 0) return true;  // the archive ends: what was there is copied
+        if (!out.Write(buffer.get(), got)) return false;
         position += got;
         left -= got;
+        if (!Running()) break;  // a Stop ends the entry between pieces
     }
+    return true;
 }
 
 Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
-                                  std::uint64_t uncompressedSize, std::size_t outputSpace) {
+                                  std::uint64_t uncompressedSize, std::size_t outputSpace, bool unsized) {
     // Only the 16 KiB form goes on after a failing call; a wider one gives up.
     const bool exact = outputSpace == INFLATE_BLOCK_SIZE;
     std::unique_ptr<unsigned char[]> input(new (std::nothrow) unsigned char[INFLATE_BLOCK_SIZE]);
@@ -442,6 +505,7 @@ Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::u
     std::uint64_t position = dataStart;
     std::uint64_t blockStart = dataStart;
     bool failedCall = false;
+    bool notDeflate = false;
 
     // One inflate call with `space` bytes of output space.
     auto inflateOnce = [&](std::size_t space, int& result) {
@@ -457,15 +521,22 @@ Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::u
                 bytesWritten += produced;
                 break;
             }
-            case Z_DATA_ERROR:
-                // The call's output is dropped. A fresh decoder goes on with
-                // the input not yet consumed; the next block is read from one
-                // byte past this one's start.
+            case Z_DATA_ERROR: {
+                // What the call decoded before the damage is kept. A fresh
+                // decoder goes on with the input not yet consumed; the next
+                // block is read from one byte past this one's start.
+                const std::size_t produced = space - stream.avail_out;
+                output.Keep(produced);
+                bytesWritten += produced;
                 failedCall = true;
+                // Data of unknown size that fails before its first byte is
+                // not deflate data.
+                if (unsized && bytesWritten == 0) notDeflate = true;
                 position = blockStart + 1;
                 bytesRead += 1;
                 inflater.Restart();
                 break;
+            }
             case Z_MEM_ERROR:
             case Z_NEED_DICT:
                 failedCall = true;
@@ -475,7 +546,7 @@ Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::u
                 break;
         }
     };
-    auto goOn = [&]() { return !output.Failed() && !(failedCall && !exact); };
+    auto goOn = [&]() { return !output.Failed() && !notDeflate && !(failedCall && !exact); };
 
     const std::uint64_t wholeBlocks = compressedSize / INFLATE_BLOCK_SIZE;
     const std::uint64_t remainder = compressedSize % INFLATE_BLOCK_SIZE;
@@ -494,8 +565,9 @@ Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::u
             do {
                 inflateOnce(outputSpace, result);
             } while (goOn() && stream.avail_out == 0 && result != Z_STREAM_END);
+            // A Stop ends the entry between blocks, with what it gave so far.
             if (!goOn() || result == Z_STREAM_END || bytesWritten >= uncompressedSize ||
-                bytesRead >= compressedSize)
+                bytesRead >= compressedSize || !Running())
                 break;
         }
     } else if (remainder >= 1 && uncompressedSize >= 1) {
@@ -513,8 +585,10 @@ Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::u
             } while (goOn() && stream.avail_out == 0 && result != Z_STREAM_END);
         }
     }
+    if (output.Failed()) return InflateEnd::WriteFailed;
+    if (notDeflate) return InflateEnd::NotDeflate;
     if (failedCall && !exact) return InflateEnd::Failed;
-    output.Flush();
+    if (!output.Flush()) return InflateEnd::WriteFailed;
     return InflateEnd::Done;
 }
 

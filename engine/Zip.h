@@ -6,14 +6,16 @@
 // scanned for local-header signatures up to the first central-directory
 // header; each entry's sizes come from its local header, from its ZIP64
 // record or from a data descriptor that ends where the next header found
-// begins. Entries whose two sizes are equal are copied, the others inflated
-// as raw deflate data in 16 KiB blocks, restarting one byte past the failing
-// block after damage. No checksum is verified and the compression-method
-// field is never read.
+// begins (or at the end of the file). Entries whose two sizes are equal are
+// copied, the others inflated as raw deflate data in 16 KiB blocks, keeping
+// what a failing call decoded and restarting one byte past the failing block.
+// Data cut short by the end of the file gives what is there; an entry whose
+// sizes are unknown (zeroed) takes the bytes up to the next header found. No
+// checksum is verified and the compression-method field is never read.
 //
 // Progress goes to m_hNotifyWnd as WM_PROGRESS_RANGE (0, 1000) and
 // WM_PROGRESS_POS; the application's running flag ends the scans and the
-// entry loop (an entry being written is finished first).
+// entry loop, and an entry being written between two of its blocks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,15 +50,23 @@ public:
 
     // Extracts every entry of the archive into destFolder (an existing folder,
     // with or without a trailing "/"). Returns 1 when the scan and the entry
-    // loop have run (also when a Stop ended them), 0 when the archive cannot
-    // be opened or the scan buffer cannot be had (nothing is sent then).
+    // loop have run (also when a Stop ended them); 0 when the archive cannot
+    // be opened as a regular file or the scan buffer cannot be had (nothing
+    // is sent then), and 0 when writing an entry's file failed (a full disk:
+    // the extraction ends there).
     int ExtractAll(std::string archivePath, std::string destFolder);
 
     // Writes the data of one entry, which starts at dataStart in the archive,
-    // into out: copied when both sizes are equal, inflated otherwise. The
-    // caller has made sure that the data lies inside the archive.
-    void WriteEntryData(platform::core::ByteFile& out, std::uint64_t dataStart,
+    // into out: copied when both sizes are equal, inflated otherwise; data
+    // that the end of the archive cuts short gives what is there. False when
+    // a write to out failed.
+    bool WriteEntryData(platform::core::ByteFile& out, std::uint64_t dataStart,
                         std::uint64_t compressedSize, std::uint64_t uncompressedSize);
+    // Writes the data of an entry whose sizes are unknown: the bytes from
+    // dataStart to dataEnd, inflated as raw deflate data up to the end of the
+    // stream, or copied when they do not inflate at all. False when a write
+    // to out failed.
+    bool WriteUnsizedData(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t dataEnd);
 
     // Deflated entries are first inflated with wide output spaces, which make
     // the same file as the 16 KiB ones unless a call fails (the entry is then
@@ -90,19 +100,39 @@ private:
     // follows there. False when the header alone claims it.
     bool ConfirmedDataEnd(std::uint64_t offset, const unsigned char* header, const Window& window,
                           std::uint64_t& end);
-    enum class InflateEnd { Done, Failed };
-    void CopyStored(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t size);
+    // How one inflation of an entry ended. Failed: a call failed in the
+    // wide form, which gives up (part of the output written). NotDeflate:
+    // data of unknown size failed before giving any byte. WriteFailed: a
+    // write to the entry's file failed.
+    enum class InflateEnd { Done, Failed, NotDeflate, WriteFailed };
+    // Copies size bytes from dataStart (fewer when the archive ends first);
+    // false when a write failed.
+    bool CopyStored(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t size);
+    // Inflates compressedSize bytes from dataStart (16 KiB forms first
+    // tried wide, see UseWideOutput); unsized: stop at once when the data
+    // does not inflate at all.
+    InflateEnd InflateData(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
+                           std::uint64_t uncompressedSize, bool unsized);
     // Inflates one entry, giving each inflate call outputSpace bytes; with
     // 16 KiB it handles failing calls, with more it gives up at the first
     // one (returning Failed, with part of the output written).
     InflateEnd InflateEntry(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
-                            std::uint64_t uncompressedSize, std::size_t outputSpace);
-    void ExtractEntries(const std::string& destFolder);
-    void ExtractEntry(std::size_t index, const platform::core::FolderHandle& dest);
-    // Takes the sizes of a data descriptor that ends at next, when it is
-    // consistent with the entry's data start.
+                            std::uint64_t uncompressedSize, std::size_t outputSpace, bool unsized);
+    // False when writing an entry's file failed.
+    bool ExtractEntries(const std::string& destFolder);
+    bool ExtractEntry(std::size_t index, const platform::core::FolderHandle& dest);
+    // The first recorded header at or after offset among those after entry
+    // index; the archive's length when there is none.
+    std::uint64_t NextRecordedHeader(std::size_t index, std::uint64_t offset) const;
+    // Takes the sizes of a data descriptor that ends at next (the next
+    // recorded header or the end of the archive), when it is consistent
+    // with the entry's data start.
     bool TakeDescriptor(std::uint64_t next, std::uint64_t dataStart, bool zip64, std::uint32_t& crc,
                         std::uint64_t& compressedSize, std::uint64_t& uncompressedSize);
+    // The length of a data descriptor that ends the bytes from dataStart to
+    // dataEnd, when one is recognised there (by its signature, or by a
+    // compressed size that matches); 0 otherwise.
+    std::uint64_t TrailingDescriptorLength(std::uint64_t dataStart, std::uint64_t dataEnd, bool zip64);
     // Reads up to size bytes at offset; a read error counts as the end of
     // the data.
     std::size_t ReadArchive(std::uint64_t offset, void* buffer, std::size_t size);

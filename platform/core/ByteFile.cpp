@@ -1,11 +1,38 @@
 #include "platform/core/ByteFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::core {
+
+namespace {
+std::atomic<WriteFaultHook> g_writeFaultHook{nullptr};
+}
+
+void SetWriteFaultHook(WriteFaultHook hook) { g_writeFaultHook.store(hook); }
+
+std::size_t WriteToDescriptor(int fd, const void* data, std::size_t size) {
+    const auto* in = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        if (const WriteFaultHook hook = g_writeFaultHook.load()) {
+            if (const int fault = hook(fd, size - done)) {
+                errno = fault;
+                break;
+            }
+        }
+        ssize_t n = ::write(fd, in + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
 
 ByteFile::ByteFile(ByteFile&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
 
@@ -36,6 +63,25 @@ bool ByteFile::OpenAt(int dirFd, const std::string& name, Mode mode) {
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool ByteFile::OpenInput(const std::string& path) {
+    Close();
+    // Non-blocking, so that opening a FIFO or a device does not wait for a
+    // peer; the type is then checked on what was opened.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st {};
+    const int flags = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fcntl(fd, F_GETFL) : -1;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }
@@ -84,17 +130,7 @@ std::int64_t ByteFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t si
 
 bool ByteFile::Write(const void* data, std::size_t size) {
     if (m_fd < 0) return false;
-    const auto* in = static_cast<const unsigned char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(m_fd, in + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return WriteToDescriptor(m_fd, data, size) == size;
 }
 
 bool ByteFile::Seek(std::uint64_t offset) {

@@ -1,6 +1,6 @@
 #pragma once
 // Byte files over POSIX descriptors: never follow a symbolic link in the last
-// component, check every result, throw nothing.
+// component (but for OpenInput), check every result, throw nothing.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +27,10 @@ public:
     // Opens name relative to the folder open at the descriptor dirFd (a
     // link in name is never followed).
     bool OpenAt(int dirFd, const std::string& name, Mode mode);
+    // Opens an input to read, such as a package chosen by the user: a link
+    // is followed, and only a regular file is accepted. A FIFO, a device or
+    // a folder is refused at once (the open never blocks).
+    bool OpenInput(const std::string& path);
     bool IsOpen() const { return m_fd >= 0; }
     // Closes; false when the close reported an error (data may be lost).
     bool Close();
@@ -50,6 +54,18 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Writes size bytes to the descriptor fd, going on after interrupted and
+// short writes. Returns the count written: less than size only after an
+// error, which errno then holds.
+std::size_t WriteToDescriptor(int fd, const void* data, std::size_t size);
+
+// Test seam: when set, the hook is asked before each write of
+// WriteToDescriptor with the descriptor and the count to write; a non-zero
+// answer fails that write with it as errno (a full disk, for instance).
+// Only tests install one.
+using WriteFaultHook = int (*)(int fd, std::size_t size);
+void SetWriteFaultHook(WriteFaultHook hook);
 
 // Whole-file helpers.
 bool ReadWholeFile(const std::string& path, std::string& out);

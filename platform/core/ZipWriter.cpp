@@ -80,18 +80,9 @@ uLong ReadArchive(voidpf, voidpf stream, void* buf, uLong size) {
 
 uLong WriteArchive(voidpf, voidpf stream, const void* buf, uLong size) {
     auto* s = static_cast<ArchiveStream*>(stream);
-    const auto* in = static_cast<const unsigned char*>(buf);
-    uLong done = 0;
-    while (done < size) {
-        ssize_t n = ::write(s->fd, in + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            s->error = errno;
-            break;
-        }
-        done += static_cast<uLong>(n);
-    }
-    return done;
+    const std::size_t done = WriteToDescriptor(s->fd, buf, size);
+    if (done < size) s->error = errno;
+    return static_cast<uLong>(done);
 }
 
 ZPOS64_T TellArchive(voidpf, voidpf stream) {

@@ -91,7 +91,10 @@ TEST(EngineRoundTrip, DocumentCutInItsTextGivesAConsistentPackage) {
 TEST(EngineRoundTrip, PackageCutInsideTheDocumentDataGivesAConsistentPackage) {
     const std::map<std::string, std::string> parts = RecoverAdvanced(ModernDamagedDocx(/*cutInsideData=*/true));
     ExpectConsistentPackage(parts, ModernDocxPartNames());
-    // Nothing of the document's data survives: an empty body.
+    // The first half of the document's data is inflated: its first
+    // paragraph is whole, the rest is lost with the cut.
     const std::string& document = parts.at("word/document.xml");
-    EXPECT_EQ(document.substr(document.find("<w:body>")), "<w:body></w:body></w:document>");
+    EXPECT_NE(document.find("<w:t>First &amp; bold</w:t></w:r> </w:p>"), std::string::npos);
+    EXPECT_EQ(document.find("<w:t>Last whole</w:t>"), std::string::npos);
+    EXPECT_EQ(document.substr(document.size() - 22), "</w:body></w:document>");
 }

@@ -7,6 +7,7 @@
 
 using namespace testsupport;
 using ziptest::Files;
+using ziptest::InflatePrefix;
 using ziptest::ZipRun;
 
 TEST(ZipExtract, SizesDecideBetweenCopyAndInflateNotTheMethodField) {
@@ -75,25 +76,34 @@ TEST(ZipExtract, DataDescriptors) {
     }
 }
 
-TEST(ZipExtract, DescriptorIsTakenOnlyWhenItEndsAtTheNextHeader) {
-    // Last entry of a package without central directory: no next header.
+TEST(ZipExtract, DescriptorEndsAtTheNextHeaderOrTheEndOfTheFile) {
+    // A package as LibreOffice writes it, descriptors on every entry and the
+    // document part last, without its central directory: the last
+    // descriptor ends at the end of the file.
+    const std::string document = MarkupText(60000, 7);
+    const std::string styles = MarkupText(9000, 8);
     {
         ZipBuilder zip;
-        zip.Add("first.txt", "first", ZipMethod::Stored);
-        zip.Add("last.xml", MarkupText(2000)).dataDescriptor = true;
+        zip.Add("[Content_Types].xml", MarkupText(700, 6)).dataDescriptor = true;
+        zip.Add("word/styles.xml", styles).dataDescriptor = true;
+        zip.Add("word/document.xml", document).dataDescriptor = true;
         zip.SetCentralDirectory(false);
         ZipRun run;
-        EXPECT_EQ(run.Run(zip.Build()).tree, Files({{"first.txt", "first"}}));
+        EXPECT_EQ(run.Run(zip.Build()).tree, Files({{"[Content_Types].xml", MarkupText(700, 6)},
+                                                    {"word/", ""},
+                                                    {"word/document.xml", document},
+                                                    {"word/styles.xml", styles}}));
     }
     // Bytes between the descriptor and the next header: its sizes do not
-    // reach the descriptor, so they are not taken.
+    // reach the descriptor, so the sizes stay unknown and the data is
+    // inflated up to the end of its stream.
     {
         ZipBuilder zip;
-        zip.Add("gap.xml", MarkupText(2000)).dataDescriptor = true;
+        zip.Add("gap.xml", styles).dataDescriptor = true;
         zip.AddBytes("junk");
         zip.Add("next.txt", "next", ZipMethod::Stored);
         ZipRun run;
-        EXPECT_EQ(run.Run(zip.Build()).tree, Files({{"next.txt", "next"}}));
+        EXPECT_EQ(run.Run(zip.Build()).tree, Files({{"gap.xml", styles}, {"next.txt", "next"}}));
     }
 }
 
@@ -109,6 +119,9 @@ TEST(ZipExtract, TruncationAtSeveralPoints) {
     const std::string full = zip.Build(&at);
     const auto& second = at.entries[1];
     const auto& third = at.entries[2];
+    // Cut data gives what the bytes kept hold.
+    const std::string cutThird = InflatePrefix(full.substr(third.data, 1000));
+    ASSERT_GT(cutThird.size(), 1000u);
     struct Case {
         const char* what;
         std::uint64_t length;
@@ -118,10 +131,10 @@ TEST(ZipExtract, TruncationAtSeveralPoints) {
         {"inside the second signature", second.header + 2, Files({{"a.xml", a}})},
         {"inside the second header", second.header + 17, Files({{"a.xml", a}})},
         {"inside the second name", second.header + 32, Files({{"a.xml", a}})},
-        {"inside the second data", second.data + 100, Files({{"a.xml", a}, {"b.bin", ""}})},
+        {"inside the second data", second.data + 100, Files({{"a.xml", a}, {"b.bin", b.substr(0, 100)}})},
         {"at the end of the second data", second.end, Files({{"a.xml", a}, {"b.bin", b}})},
         {"inside the third header", third.header + 29, Files({{"a.xml", a}, {"b.bin", b}})},
-        {"inside the third data", third.data + 1000, Files({{"a.xml", a}, {"b.bin", b}, {"c.xml", ""}})},
+        {"inside the third data", third.data + 1000, Files({{"a.xml", a}, {"b.bin", b}, {"c.xml", cutThird}})},
         {"at the end of the third data", third.end, Files({{"a.xml", a}, {"b.bin", b}, {"c.xml", c}})},
     };
     for (const Case& cs : cases) {

@@ -9,31 +9,12 @@
 
 using namespace testsupport;
 using ziptest::Files;
+using ziptest::InflatePrefix;
 using ziptest::ZipRun;
 
 namespace {
 
 constexpr std::size_t BLOCK = Zip::INFLATE_BLOCK_SIZE;
-
-// What a raw inflater makes of data, as far as it gets, and how it ended.
-std::string InflatePrefix(const std::string& data, int* result = nullptr) {
-    z_stream s{};
-    inflateInit2(&s, -MAX_WBITS);
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    s.avail_in = static_cast<uInt>(data.size());
-    std::string out;
-    int rc;
-    do {
-        char buf[65536];
-        s.next_out = reinterpret_cast<Bytef*>(buf);
-        s.avail_out = sizeof buf;
-        rc = inflate(&s, Z_NO_FLUSH);
-        out.append(buf, sizeof buf - s.avail_out);
-    } while (rc == Z_OK && (s.avail_out == 0 || s.avail_in > 0));
-    inflateEnd(&s);
-    if (result) *result = rc;
-    return out;
-}
 
 // Raw deflate data of content with a full flush after its first `split`
 // bytes; syncPoint is the offset of the first byte after the flush.
@@ -78,11 +59,11 @@ TEST(ZipInflate, DamageInsideALargeEntryKeepsTheExactPrefix) {
     ZipRun run;
     auto got = run.Run(zip.Build());
     ASSERT_EQ(got.result, 1);
-    // Everything the blocks before the damaged one yield is exact.
-    const std::string exact = InflatePrefix(data.substr(0, 2 * BLOCK));
+    // Everything decoded before the damage is kept, also what the failing
+    // call decoded in the damaged block.
     const std::string& file = got.tree.at("word/document.xml");
-    ASSERT_GE(file.size(), exact.size());
-    EXPECT_EQ(file.substr(0, exact.size()), content.substr(0, exact.size()));
+    ASSERT_GE(file.size(), 280000u);
+    EXPECT_EQ(file.substr(0, 280000), content.substr(0, 280000));
     EXPECT_EQ(file.find(content.substr(0, 4096), 1), std::string::npos);  // written once
     EXPECT_EQ(got.tree.at("word/styles.xml"), MarkupText(9000, 9));
 

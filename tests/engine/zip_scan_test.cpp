@@ -65,8 +65,9 @@ TEST(ZipScan, DamagedSizeFieldDoesNotHideTheEntriesAfterIt) {
             ASSERT_EQ(got.offsets.size(), 4u);
             EXPECT_EQ(got.tree.at("word/document.xml"), "document");
             EXPECT_EQ(got.tree.at("styles.xml"), MarkupText(4000));
-            // What the damaged entry yields follows from its claimed size.
-            EXPECT_EQ(got.tree.at("damaged.bin"), claimed == 1000u ? noise.substr(0, 1000) : "");
+            // What the damaged entry yields follows from its claimed size;
+            // a size past the end copies what lies before the next header.
+            EXPECT_EQ(got.tree.at("damaged.bin"), claimed == 1000u ? noise.substr(0, 1000) : noise);
         }
     }
 }
@@ -117,14 +118,13 @@ TEST(ZipScan, Zip64Records) {
         std::size_t recordExtra;               // record data beyond the two sizes
         std::optional<std::uint16_t> recordSize;  // its size field, when not the true one
         std::string trailing;                   // more extra-field bytes after the record
-        bool extracted;
     };
     const Case cases[] = {
-        {"stored, 16-byte record", noise, ZipMethod::Stored, 0, std::nullopt, "", true},
-        {"stored, long record", noise, ZipMethod::Stored, 12, std::nullopt, std::string(8, 'x'), true},
-        {"deflated, 16-byte record", xml, ZipMethod::Deflated, 0, std::nullopt, "", true},
-        {"record too short for the sizes", noise, ZipMethod::Stored, 0, std::uint16_t{8}, "", false},
-        {"record past the extra field", noise, ZipMethod::Stored, 0, std::uint16_t{40}, "", false},
+        {"stored, 16-byte record", noise, ZipMethod::Stored, 0, std::nullopt, ""},
+        {"stored, long record", noise, ZipMethod::Stored, 12, std::nullopt, std::string(8, 'x')},
+        {"deflated, 16-byte record", xml, ZipMethod::Deflated, 0, std::nullopt, ""},
+        {"record too short for the sizes", noise, ZipMethod::Stored, 0, std::uint16_t{8}, ""},
+        {"record past the extra field", noise, ZipMethod::Stored, 0, std::uint16_t{40}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,9 +138,9 @@ TEST(ZipScan, Zip64Records) {
         zip.Add("next.txt", "next", ZipMethod::Stored);
         ZipRun run;
         auto got = run.Run(zip.Build());
-        // Without a usable record the header's sizes run past the end: the
-        // file is made and stays empty.
-        EXPECT_EQ(got.tree, Files({{"big.bin", c.extracted ? c.content : ""}, {"next.txt", "next"}}));
+        // Without a usable record the header's equal sizes run past the end:
+        // the data is copied up to the next header.
+        EXPECT_EQ(got.tree, Files({{"big.bin", c.content}, {"next.txt", "next"}}));
     }
 }
 

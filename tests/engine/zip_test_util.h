@@ -1,5 +1,7 @@
 #pragma once
 // Runs the salvage extractor on a package built in a test.
+#include <zlib.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,6 +12,7 @@
 #include "support/FileTree.h"
 #include "support/ProgressRecorder.h"
 #include "support/TempDir.h"
+#include "support/ZipBuilder.h"
 
 namespace ziptest {
 
@@ -52,6 +55,8 @@ public:
 private:
     testsupport::TempDir m_dir;
 };
+
+using testsupport::InflatePrefix;
 
 inline std::map<std::string, std::string> Files(
     std::initializer_list<std::pair<const std::string, std::string>> items) {

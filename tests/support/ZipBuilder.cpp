@@ -158,6 +158,25 @@ std::string DeflateRaw(const std::string& data, int level) {
     return out;
 }
 
+std::string InflatePrefix(const std::string& data, int* result) {
+    z_stream s{};
+    inflateInit2(&s, -MAX_WBITS);
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    s.avail_in = static_cast<uInt>(data.size());
+    std::string out;
+    int rc;
+    do {
+        char buf[65536];
+        s.next_out = reinterpret_cast<Bytef*>(buf);
+        s.avail_out = sizeof buf;
+        rc = inflate(&s, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - s.avail_out);
+    } while (rc == Z_OK && (s.avail_out == 0 || s.avail_in > 0));
+    inflateEnd(&s);
+    if (result) *result = rc;
+    return out;
+}
+
 std::uint32_t Crc32(const std::string& data) {
     return static_cast<std::uint32_t>(
         crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));

@@ -91,6 +91,9 @@ private:
 
 // Raw deflate data (no zlib header or trailer) of data.
 std::string DeflateRaw(const std::string& data, int level = 6);
+// What zlib's raw inflater makes of data, as far as it gets (with the bytes
+// that the failing call decoded before damage), and how it ended.
+std::string InflatePrefix(const std::string& data, int* result = nullptr);
 std::uint32_t Crc32(const std::string& data);
 // A ZIP64 extended-information record (tag 1) holding the two sizes, with
 // extraBytes more bytes of record data (e.g. 8 for a header offset);

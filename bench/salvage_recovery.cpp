@@ -1,0 +1,320 @@
+// Recovery measure (developer tooling, not run by CTest): the share of a
+// document's paragraphs that the Standard preview's steps (extraction, tag
+// scan, pruning, run extraction, HTML page) still show after damage.
+//
+//   salvage_recovery [FIXTURE.docx ...]
+//
+// Documents: the fixtures given (their paragraphs are the texts of
+// tests/fixtures/make_fixtures.py) and four packages generated here, in the
+// shapes real word processors write: parts with sizes in their headers and a
+// central directory, entries with data descriptors and the document part
+// first or last, a text-only document, a small document with a table, and a
+// long one (document part of many 16 KiB blocks compressed) followed by its
+// pictures.
+//
+// Damage: each package cut to 90 %, 50 % and 20 % of its length; 1, 10 and
+// 100 bytes flipped at random places of the whole package; and 1, 10 and 100
+// bytes flipped inside the document part's compressed data (20 seeds per
+// document and count). A paragraph counts as recovered when its text appears
+// in the page. Printed: the mean share over documents (and seeds).
+//
+// Uses only interfaces that have been stable since the extractor's first
+// version, so tools/measure-salvage.sh can build it against an older tree.
+#include <zlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/CDocxParser.h"
+#include "engine/HtmlPreviewWriter.h"
+#include "engine/Zip.h"
+#include "platform/core/ByteFile.h"
+#include "platform/core/Paths.h"
+#include "platform/core/RunningFlag.h"
+#include "support/TestData.h"
+#include "support/ZipBuilder.h"
+
+namespace core = platform::core;
+using testsupport::ZipBuilder;
+using testsupport::ZipMethod;
+
+namespace {
+
+struct Document {
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> paragraphs;
+    // The document part's compressed data in the package.
+    std::size_t dataStart = 0;
+    std::size_t dataEnd = 0;
+};
+
+// Finds the document part's local header and the end of its deflate stream.
+bool FindDocumentData(Document& d) {
+    const std::string name = "word/document.xml";
+    const std::string& p = d.bytes;
+    auto u16 = [&](std::size_t i) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(p[i]) | (static_cast<unsigned char>(p[i + 1]) << 8));
+    };
+    for (std::size_t at = p.find("PK\x03\x04"); at != std::string::npos && at + 30 + name.size() <= p.size();
+         at = p.find("PK\x03\x04", at + 1)) {
+        if (u16(at + 26) != name.size() || p.compare(at + 30, name.size(), name) != 0) continue;
+        d.dataStart = at + 30 + u16(at + 26) + u16(at + 28);
+        z_stream z{};
+        inflateInit2(&z, -MAX_WBITS);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.data() + d.dataStart));
+        z.avail_in = static_cast<uInt>(p.size() - d.dataStart);
+        std::string sink(1 << 20, '\0');
+        int rc;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(sink.data());
+            z.avail_out = static_cast<uInt>(sink.size());
+            rc = inflate(&z, Z_NO_FLUSH);
+        } while (rc == Z_OK);
+        d.dataEnd = d.dataStart + z.total_in;
+        inflateEnd(&z);
+        return rc == Z_STREAM_END;
+    }
+    return false;
+}
+
+const std::vector<std::string> kFixtureParagraphs = {
+    "Harbour survey notes for the northern pier.", "The tide gauge was read every hour from dawn until dusk.",
+    "Three pilings show cracks below the waterline and need repair.",
+    "The next inspection is planned for the first week of spring.", "Piling", "Condition", "P-12", "cracked",
+    "P-17", "sound", "Report closed by the harbour office."};
+
+const char* const kWords[] = {"pier",   "tide",   "gauge", "crack", "piling", "survey", "harbour", "spring",
+                              "repair", "office", "dawn",  "dusk",  "water",  "line",   "week",    "north",
+                              "report", "notes",  "hour",  "below", "first",  "plan",   "stone",   "rope"};
+
+std::uint32_t g_seed = 1;
+std::uint32_t NextRandom() {
+    g_seed = g_seed * 1103515245u + 12345u;
+    return g_seed >> 8;
+}
+
+// Paragraphs as a current word processor writes them: paragraph and run
+// properties, a revision id, sometimes two runs.
+std::string BodyXml(const std::string& tag, int count, std::vector<std::string>& texts, bool withTable) {
+    std::string body;
+    for (int i = 0; i < count; ++i) {
+        std::string text = tag + " " + std::to_string(i) + ":";
+        const int words = 6 + static_cast<int>(NextRandom() % 14);
+        for (int w = 0; w < words; ++w) text += std::string(" ") + kWords[NextRandom() % 24];
+        text += ".";
+        texts.push_back(text);
+        char rsid[16];
+        std::snprintf(rsid, sizeof rsid, "00%06X", NextRandom() & 0xFFFFFF);
+        body += std::string("<w:p w:rsidR=\"") + rsid + "\" w:rsidRDefault=\"00A1B2C3\"><w:pPr><w:spacing w:after=\"" +
+                std::to_string(NextRandom() % 300) + "\"/></w:pPr><w:r><w:rPr><w:sz w:val=\"" +
+                std::to_string(18 + NextRandom() % 10) + "\"/></w:rPr><w:t xml:space=\"preserve\">" + text +
+                "</w:t></w:r></w:p>";
+        if (withTable && i == count / 2) {
+            body += "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>";
+            for (int row = 0; row < 3; ++row) {
+                body += "<w:tr>";
+                for (int cell = 0; cell < 2; ++cell) {
+                    const std::string cellText = tag + " cell " + std::to_string(row) + "." + std::to_string(cell);
+                    texts.push_back(cellText);
+                    body += "<w:tc><w:p w:rsidR=\"00C0FFEE\"><w:r><w:t>" + cellText + "</w:t></w:r></w:p></w:tc>";
+                }
+                body += "</w:tr>";
+            }
+            body += "</w:tbl>";
+        }
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:document xmlns:w=\"http://"
+           "schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+           body + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>";
+}
+
+void AddCommonParts(ZipBuilder& zip, bool descriptors) {
+    const char* names[] = {"[Content_Types].xml", "_rels/.rels", "docProps/app.xml", "docProps/core.xml",
+                           "word/_rels/document.xml.rels"};
+    std::uint32_t seed = 3;
+    for (const char* name : names) {
+        zip.Add(name, testsupport::MarkupText(600 + 300 * seed, seed)).dataDescriptor = descriptors;
+        ++seed;
+    }
+}
+
+void AddStyleParts(ZipBuilder& zip, bool descriptors) {
+    zip.Add("word/styles.xml", testsupport::MarkupText(30000, 21)).dataDescriptor = descriptors;
+    zip.Add("word/theme/theme1.xml", testsupport::MarkupText(7000, 22)).dataDescriptor = descriptors;
+    zip.Add("word/settings.xml", testsupport::MarkupText(2500, 23)).dataDescriptor = descriptors;
+    zip.Add("word/fontTable.xml", testsupport::MarkupText(1500, 24)).dataDescriptor = descriptors;
+}
+
+std::vector<Document> GeneratedDocuments() {
+    std::vector<Document> docs;
+    {
+        // Sizes in the headers, the document part early, media after it.
+        Document d{"sized, document first", "", {}};
+        ZipBuilder zip;
+        AddCommonParts(zip, false);
+        zip.Add("word/document.xml", BodyXml("Sized", 300, d.paragraphs, true));
+        zip.Add("word/media/image1.png", "\x89PNG\r\n\x1a\n" + testsupport::NoiseBytes(40000, 31), ZipMethod::Stored);
+        AddStyleParts(zip, false);
+        d.bytes = zip.Build();
+        docs.push_back(d);
+    }
+    {
+        // Data descriptors on every entry, the document part early.
+        Document d{"descriptors, document first", "", {}};
+        ZipBuilder zip;
+        AddCommonParts(zip, true);
+        zip.Add("word/document.xml", BodyXml("Early", 400, d.paragraphs, true)).dataDescriptor = true;
+        zip.Add("word/media/image1.png", "\x89PNG\r\n\x1a\n" + testsupport::NoiseBytes(12000, 32), ZipMethod::Stored)
+            .dataDescriptor = true;
+        AddStyleParts(zip, true);
+        d.bytes = zip.Build();
+        docs.push_back(d);
+    }
+    {
+        // Data descriptors on every entry, media first, the document part last.
+        Document d{"descriptors, document last", "", {}};
+        ZipBuilder zip;
+        AddCommonParts(zip, true);
+        zip.Add("word/media/image1.png", "\x89PNG\r\n\x1a\n" + testsupport::NoiseBytes(20000, 33), ZipMethod::Stored)
+            .dataDescriptor = true;
+        AddStyleParts(zip, true);
+        zip.Add("word/document.xml", BodyXml("Late", 300, d.paragraphs, true)).dataDescriptor = true;
+        d.bytes = zip.Build();
+        docs.push_back(d);
+    }
+    {
+        // Text only: the document part is most of the package.
+        Document d{"text only", "", {}};
+        ZipBuilder zip;
+        AddCommonParts(zip, false);
+        zip.Add("word/document.xml", BodyXml("Text", 700, d.paragraphs, true));
+        AddStyleParts(zip, false);
+        d.bytes = zip.Build();
+        docs.push_back(d);
+    }
+    {
+        Document d{"small with a table", "", {}};
+        ZipBuilder zip;
+        AddCommonParts(zip, false);
+        zip.Add("word/document.xml", BodyXml("Small", 40, d.paragraphs, true));
+        AddStyleParts(zip, false);
+        d.bytes = zip.Build();
+        docs.push_back(d);
+    }
+    {
+        Document d{"long, pictures after", "", {}};
+        ZipBuilder zip;
+        AddCommonParts(zip, false);
+        zip.Add("word/document.xml", BodyXml("Long", 1500, d.paragraphs, false));
+        AddStyleParts(zip, false);
+        for (int i = 1; i <= 3; ++i)
+            zip.Add("word/media/image" + std::to_string(i) + ".jpeg", testsupport::NoiseBytes(15000, 40 + i),
+                    ZipMethod::Stored);
+        d.bytes = zip.Build();
+        docs.push_back(d);
+    }
+    return docs;
+}
+
+// The Standard preview's steps on the package; returns the page's text
+// ("" when the document part cannot be opened or the extraction failed).
+std::string PreviewPage(const std::string& folder, const std::string& package) {
+    core::RemoveTree(folder);
+    core::MakeDirectory(folder);
+    const std::string input = folder + "/in.docx";
+    core::WriteWholeFile(input, package);
+    const std::string out = folder + "/out/";
+    core::MakeDirectory(out);
+    Zip zip;
+    if (zip.ExtractAll(input, out) != 1) return "";
+    CDocxParser engine;
+    if (engine.OpenDocumentXml(out + "word/document.xml") != 1) return "";
+    if (engine.ScanTags() == 1) {
+        engine.PruneTableTags();
+        engine.ExtractRuns();
+    }
+    WriteHtmlPreview(engine, out + "output.html");
+    engine.ReleaseBuffers();
+    if (engine.IsOpen()) engine.Close();
+    std::string page;
+    core::ReadWholeFile(out + "output.html", page);
+    return page;
+}
+
+double Share(const Document& d, const std::string& folder, const std::string& damaged) {
+    const std::string page = PreviewPage(folder, damaged);
+    int found = 0;
+    for (const std::string& text : d.paragraphs) found += page.find(text) != std::string::npos ? 1 : 0;
+    return static_cast<double>(found) / static_cast<double>(d.paragraphs.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::atomic<int> running{1};
+    core::BindRunningFlag(&running);
+    char pattern[] = "/tmp/salvage-recovery-XXXXXX";
+    if (!::mkdtemp(pattern)) return 1;
+    const std::string folder = std::string(pattern) + "/run";
+
+    std::vector<Document> docs;
+    for (int i = 1; i < argc; ++i) {
+        Document d{core::FileNameOf(argv[i]), "", kFixtureParagraphs};
+        if (!core::ReadWholeFile(argv[i], d.bytes)) {
+            std::fprintf(stderr, "cannot read %s\n", argv[i]);
+            return 1;
+        }
+        docs.push_back(d);
+    }
+    for (Document& d : GeneratedDocuments()) docs.push_back(d);
+
+    std::printf("%-28s %7s %7s", "document", "bytes", "docpart");
+    const char* labels[] = {"cut90", "cut50", "cut20", "flip1", "flip10", "flip100", "doc1", "doc10", "doc100"};
+    for (const char* label : labels) std::printf(" %7s", label);
+    std::printf("\n");
+    const int cuts[] = {90, 50, 20};
+    const int flips[] = {1, 10, 100};
+    constexpr int SEEDS = 20;
+    std::vector<double> sums(9, 0.0);
+    for (Document& d : docs) {
+        if (!FindDocumentData(d) || Share(d, folder, d.bytes) != 1.0) {
+            std::fprintf(stderr, "%s: the whole package does not give every paragraph\n", d.name.c_str());
+            return 1;
+        }
+        std::printf("%-28s %7zu %7zu", d.name.c_str(), d.bytes.size(), d.dataEnd - d.dataStart);
+        for (int c = 0; c < 3; ++c) {
+            const double share = Share(d, folder, testsupport::Truncated(d.bytes, d.bytes.size() * cuts[c] / 100));
+            sums[c] += share;
+            std::printf(" %7.3f", share);
+        }
+        // Flips anywhere in the package, then inside the document part's data.
+        for (int inDocument = 0; inDocument < 2; ++inDocument) {
+            const std::size_t from = inDocument ? d.dataStart : 0;
+            const std::size_t span = inDocument ? d.dataEnd - d.dataStart : d.bytes.size();
+            for (int f = 0; f < 3; ++f) {
+                double total = 0;
+                for (int seed = 1; seed <= SEEDS; ++seed) {
+                    g_seed = static_cast<std::uint32_t>(seed * 7919 + flips[f] + 100000 * inDocument);
+                    std::string damaged = d.bytes;
+                    for (int n = 0; n < flips[f]; ++n) {
+                        const std::size_t at = from + ((static_cast<std::size_t>(NextRandom()) << 8) ^ NextRandom()) % span;
+                        testsupport::FlipBytes(damaged, at, 1, static_cast<unsigned char>(1 + NextRandom() % 255));
+                    }
+                    total += Share(d, folder, damaged);
+                }
+                sums[3 + 3 * inDocument + f] += total / SEEDS;
+                std::printf(" %7.3f", total / SEEDS);
+            }
+        }
+        std::printf("\n");
+    }
+    std::printf("%-28s %7s %7s", "mean", "", "");
+    for (double s : sums) std::printf(" %7.3f", s / static_cast<double>(docs.size()));
+    std::printf("\n");
+    core::RemoveTree(pattern);
+    return 0;
+}

@@ -1,0 +1,71 @@
+// Saves on a disk that fails writes (as a full one does): the file is
+// reported as not recovered and no output cut short is left behind.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "SaveFixture.h"
+#include "platform/core/ByteFile.h"
+#include "support/DamagedDocx.h"
+
+using namespace savetest;
+namespace texts = app::save;
+
+namespace {
+
+// Writes to files whose path ends in this fail with ENOSPC.
+std::string g_failingSuffix;
+
+int FailWritesToSuffix(int fd, std::size_t) {
+    char path[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+    if (n <= 0) return 0;
+    const std::string name(path, static_cast<std::size_t>(n));
+    const bool match = name.size() >= g_failingSuffix.size() &&
+                       name.compare(name.size() - g_failingSuffix.size(), g_failingSuffix.size(), g_failingSuffix) == 0;
+    return match ? ENOSPC : 0;
+}
+
+class SaveWriteFailureTest : public SaveFixture {
+protected:
+    void TearDown() override {
+        core::SetWriteFaultHook(nullptr);
+        SaveFixture::TearDown();
+    }
+    // Saves the input in mode with writes to files ending in suffix failing;
+    // returns the output folder.
+    std::string SaveFailing(int recoveryMode, const std::string& suffix) {
+        g_failingSuffix = suffix;
+        core::SetWriteFaultHook(FailWritesToSuffix);
+        auto page = OpenPage(FILE_MODE_SINGLE, recoveryMode);
+        page->CheckBox(Page::IDC_SAVE_IMAGES)->setChecked(false);
+        EXPECT_TRUE(RunSave(*page, out));
+        core::SetWriteFaultHook(nullptr);
+        EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{texts::kSaveAbortedText});
+        return out + "/REPORT.DOCX" + kSingleStamp;
+    }
+};
+
+}  // namespace
+
+TEST_F(SaveWriteFailureTest, PageThatCannotBeWrittenIsRemoved) {
+    app->m_strSelectedFile = WriteInput("Report.docx", SimpleDocx("Recovered words", false));
+    const std::string folder = SaveFailing(RECOVERY_STANDARD, "/output.html");
+    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_FALSE(Exists(WorkFolder()));
+}
+
+TEST_F(SaveWriteFailureTest, PackageThatCannotBeWrittenIsRemoved) {
+    app->m_strSelectedFile = WriteInput("Report.docx", testsupport::ModernDamagedDocx(false));
+    const std::string folder = SaveFailing(RECOVERY_ADVANCED, "/Report.docx");
+    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_FALSE(Exists(WorkFolder()));
+}
+
+TEST_F(SaveWriteFailureTest, ExtractionThatCannotWriteIsNoRecovery) {
+    app->m_strSelectedFile = WriteInput("Report.docx", SimpleDocx("Recovered words", false));
+    const std::string folder = SaveFailing(RECOVERY_STANDARD, "/word/document.xml");
+    EXPECT_TRUE(Names(folder).empty());
+}
