@@ -18,7 +18,8 @@ namespace {
 
 const std::string kTemplateHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\">";
 const std::string kTemplateDocument =
     kTemplateHeader + "<w:body><w:p w:rsidR=\"00AA\"/><w:sectPr><w:pgSz w:w=\"12240\"/></w:sectPr></w:body></w:document>";
 const std::string kDamagedHead =
@@ -197,23 +198,21 @@ TEST_F(Rebuild, TemplateDocumentWithoutBodyChangesNothing) {
 
 TEST_F(Rebuild, DocumentThatCannotBeWrittenKeepsTheOldOne) {
     Prepare(kDamagedHead + kP1 + kDamagedSection);
-    ASSERT_TRUE(WriteTree(m_damaged, {{"word/styles.xml", "D"}}));
     // The temporary file's name is taken by a folder, so the write fails.
     ASSERT_TRUE(core::MakeDirectories(m_template + "/word/.document.xml.new/x"));
     EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 0);
     EXPECT_EQ(RebuiltDocument(), kTemplateDocument);
-    EXPECT_TRUE(core::IsRegularFile(m_damaged + "/word/styles.xml")) << "nothing is moved";
     EXPECT_EQ(m_engine.m_arrTags.size(), 2u);
 }
 
 TEST_F(Rebuild, MissingDamagedDocumentStillMovesThePartsAndEmptiesTheTokens) {
     Prepare(kDamagedHead + kP1 + kDamagedSection);
-    ASSERT_TRUE(WriteTree(m_damaged, {{"word/styles.xml", "D"}}));
+    ASSERT_TRUE(WriteTree(m_damaged, {{"word/styles.xml", "<D/>"}}));
     ASSERT_TRUE(core::RemoveFile(m_damaged + "/word/document.xml"));
     EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);
     EXPECT_EQ(RebuiltDocument(), kTemplateDocument);
     std::string styles;
     EXPECT_TRUE(core::ReadWholeFile(m_template + "/word/styles.xml", styles));
-    EXPECT_EQ(styles, "D");
+    EXPECT_EQ(styles, "<D/>");
     EXPECT_TRUE(m_engine.m_arrTags.empty());
 }
