@@ -614,7 +614,9 @@ bool IsWellFormedDocumentFile(const std::string& path) {
     platform::core::ByteFile file;
     if (!file.Open(path, platform::core::ByteFile::Mode::Read)) return false;
     XmlChecker checker(XmlChecker::Mode::Document);
-    std::string chunk(kFileChunk, '\0');
+    const std::int64_t size = file.Size();
+    if (size < 0) return false;
+    std::string chunk(std::min<std::size_t>(kFileChunk, static_cast<std::size_t>(size) + 1), '\0');
     for (;;) {
         const std::int64_t got = file.Read(chunk.data(), chunk.size());
         if (got < 0) return false;
