@@ -291,7 +291,10 @@ int RebuildDocxFolder(CDocxParser& engine, const std::string& damagedFolder, con
         std::string rels;
         const std::string relsPath = FindPartPath(templateFolder, kDocumentRelationships);
         if (!relsPath.empty()) core::ReadWholeFile(relsPath, rels);
-        context.targets = TargetsFromRelationships(rels);
+        context.targets = TargetsFromRelationships(rels, [&](const std::string& target) {
+            const std::string part = ResolvePartTarget("word", target);
+            return !part.empty() && !FindPartPath(templateFolder, part).empty();
+        });
         context.checker.SetOuterBindings(context.rootBindings);
         context.checker.CollectReferences(true);
         if (!WriteDocumentPart(templateDocument, templateText, context)) return 0;

@@ -68,14 +68,16 @@ bool Contains(const std::vector<std::string>& list, std::string_view item) {
 
 }  // namespace
 
-PackageTargets TargetsFromRelationships(std::string_view documentRels) {
+PackageTargets TargetsFromRelationships(std::string_view documentRels,
+                                        const std::function<bool(const std::string& target)>& partExists) {
     PackageTargets targets;
     for (const RelationshipElement& r : ParseRelationships(documentRels)) {
+        if (!r.external && !partExists(r.target)) continue;
         targets.relationshipIds.insert(r.id);
-        if (r.type.size() <= kRelationshipType.size() || r.type.compare(0, kRelationshipType.size(), kRelationshipType) != 0)
+        if (r.external || r.type.size() <= kRelationshipType.size() ||
+            r.type.compare(0, kRelationshipType.size(), kRelationshipType) != 0)
             continue;
         const std::string_view kind = std::string_view(r.type).substr(kRelationshipType.size());
-        if (r.external) continue;
         if (kind == "footnotes") targets.footnotes = true;
         if (kind == "endnotes") targets.endnotes = true;
         if (kind == "comments") targets.comments = true;

@@ -1,6 +1,7 @@
 #pragma once
 // Takes out of a body piece what refers to something the repaired package
 // does not hold, so that a word processor does not refuse the document.
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,8 +17,10 @@ struct PackageTargets {
     bool comments = false;
 };
 
-// Reads the targets from the document's relationship part (its text).
-PackageTargets TargetsFromRelationships(std::string_view documentRels);
+// Reads the targets from the document's relationship part (its text): an
+// internal relationship counts when partExists says its target is there.
+PackageTargets TargetsFromRelationships(std::string_view documentRels,
+                                        const std::function<bool(const std::string& target)>& partExists);
 
 // Whether any of the references (collected by the check of a piece) names
 // something that targets lacks.
