@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/BodyPieces.h"
 #include "engine/CDocxParser.h"
 #include "engine/PartNames.h"
 #include "engine/PlainParagraph.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr std::string_view kBodyStart = "<w:body>";
 constexpr std::string_view kBodyEnd = "</w:body></w:document>";
-constexpr std::string_view kParagraphEnd = " </w:p>";
-constexpr std::string_view kTableEnd = "</w:tbl>";
 constexpr const char* kDocumentPart = "word/document.xml";
 constexpr const char* kDocumentRelationships = "word/_rels/document.xml.rels";
 
@@ -70,126 +69,98 @@ private:
     bool m_ok = true;
 };
 
-// For each start token, the index of its own end token, or npos when it has
-// none: tables pair with tables and paragraphs with paragraphs, each counting
-// its nesting (a table inside a table, a text box's paragraphs inside a
-// paragraph). A self-closing paragraph has no end.
-std::vector<std::size_t> MatchEnds(const std::vector<DocTag>& tags, std::string_view part) {
-    std::vector<std::size_t> match(tags.size(), std::string::npos);
-    std::vector<std::size_t> openTables;
-    std::vector<std::size_t> openParagraphs;
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        switch (tags[i].m_kind) {
-            case DocTagKind::TableStart: openTables.push_back(i); break;
-            case DocTagKind::ParaStart:
-                if (!docxml::IsSelfClosingTagAt(part, DocTagBegin(tags[i]))) openParagraphs.push_back(i);
-                break;
-            case DocTagKind::TableEnd:
-                if (!openTables.empty()) {
-                    match[openTables.back()] = i;
-                    openTables.pop_back();
-                }
-                break;
-            case DocTagKind::ParaEnd:
-                if (!openParagraphs.empty()) {
-                    match[openParagraphs.back()] = i;
-                    openParagraphs.pop_back();
-                }
-                break;
-            default: break;
-        }
-    }
-    return match;
-}
-
 // What the body writer needs besides the tokens: the engine (for the text
 // of a piece that must be replaced), the prefixes that the template's root
-// declares, and what the repaired package holds for references to name.
+// declares, what the repaired package holds for references to name, and a
+// checker for the pieces that the writer makes itself.
 struct BodyContext {
     explicit BodyContext(CDocxParser& e) : engine(e) {}
     CDocxParser& engine;
     std::vector<xmlcheck::NamespaceBinding> rootBindings;
     PackageTargets targets;
     xmlcheck::XmlChecker checker{xmlcheck::XmlChecker::Mode::Fragment};
+
+    // Whether bytes that the writer made are well-formed where they go.
+    bool Check(std::string_view bytes) {
+        checker.Reset();
+        return checker.Feed(bytes) && checker.Finish();
+    }
 };
 
-// Writes one body piece: the bytes from its start tag up to its end tag
-// (begin, endTag: offsets of both tags) followed by endTagText, when the
-// piece with its own end tag is well-formed in the template's document,
-// less the references to what the package lacks. A piece that is not
-// well-formed is replaced by its text: a paragraph by one plain paragraph,
-// a table by one for each paragraph the table walk finds in it.
-void WritePiece(ChunkedWriter& out, BodyContext& context, const DocTag& start, const DocTag& end,
-                std::string_view endTagText) {
-    const std::string_view part = context.engine.DocumentBytes();
-    const bool table = start.m_kind == DocTagKind::TableStart;
-    const std::int64_t from = DocTagBegin(start);
-    const std::int64_t to = DocTagBegin(end);
-    const std::int64_t ownEndLength = table ? 8 : 6;  // "</w:tbl>" or "</w:p>"
-    if (from < 0 || to < from || to + ownEndLength > static_cast<std::int64_t>(part.size())) return;
-    const std::string_view whole = part.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to + ownEndLength - from));
-
-    context.checker.Reset();
-    if (context.checker.Feed(whole) && context.checker.Finish()) {
-        if (!NeedsPruning(context.checker.References(), context.targets)) {
-            out.Write(whole.substr(0, whole.size() - static_cast<std::size_t>(ownEndLength)));
-            out.Write(endTagText);
-            return;
-        }
-        const std::string pruned = PruneReferences(whole, context.targets, context.rootBindings);
-        const std::string_view ownEnd = whole.substr(whole.size() - static_cast<std::size_t>(ownEndLength));
-        if (pruned.size() >= ownEnd.size() && std::string_view(pruned).substr(pruned.size() - ownEnd.size()) == ownEnd) {
-            out.Write(std::string_view(pruned).substr(0, pruned.size() - ownEnd.size()));
-            out.Write(endTagText);
-        } else {
-            out.Write(pruned);
-        }
-        return;
-    }
-    if (!table) {
-        out.Write(PlainParagraph(context.engine.ParagraphTexts(start.m_nPos, end.m_nPos)));
-        return;
-    }
-    for (const auto& [s, e] : context.engine.TableParagraphs(start.m_nPos, end.m_nPos))
-        out.Write(PlainParagraph(context.engine.ParagraphTexts(s, e)));
-}
-
-// The body pieces, in token order: a ParaStart with its own ParaEnd gives the
-// paragraph (text box paragraphs inside it) up to its end tag plus " </w:p>";
-// a TableStart with its own TableEnd gives the table (nested tables inside it)
-// up to its end tag plus "</w:tbl>"; the walk goes on after that end. A start
-// without an end of its own gives nothing, and the tokens after it are taken
-// as they come.
-void WriteBody(ChunkedWriter& out, BodyContext& context) {
+// Writes one judged piece: copied up to its own end tag, followed by
+// " </w:p>" or "</w:tbl>"; or, when it must be pruned, the same less the
+// references to what the package lacks; or replaced by its text: a
+// paragraph by one plain paragraph, a table by one for each paragraph that
+// the table walk finds in it. Every byte written has passed the check in
+// the form written: a copied piece when it was judged, what the writer
+// makes here before it is written. False when something made here fails
+// (it is then left out).
+bool WritePiece(ChunkedWriter& out, BodyContext& context, const BodyPiece& piece) {
     const std::vector<DocTag>& tags = context.engine.m_arrTags;
-    const std::vector<std::size_t> end = MatchEnds(tags, context.engine.DocumentBytes());
-    std::size_t i = 0;
-    while (i < tags.size()) {
-        const DocTag& tag = tags[i];
-        if (end[i] != std::string::npos) {
-            const bool table = tag.m_kind == DocTagKind::TableStart;
-            WritePiece(out, context, tag, tags[end[i]], table ? kTableEnd : kParagraphEnd);
-            i = end[i];
+    const DocTag& start = tags[piece.start];
+    const DocTag& end = tags[piece.end];
+    const std::string_view whole = PieceBytes(piece, tags, context.engine.DocumentBytes());
+    if (whole.empty()) return true;
+    const std::size_t ownEndLength = OwnEndTagLength(piece, tags);
+
+    std::string made;
+    switch (piece.verdict) {
+        case BodyPiece::Copy:
+            out.Write(whole.substr(0, whole.size() - ownEndLength));
+            out.Write(WrittenEndTag(piece, tags));
+            return true;
+        case BodyPiece::Prune: {
+            made = PruneReferences(whole, context.targets, context.rootBindings);
+            const std::string_view ownEnd = whole.substr(whole.size() - ownEndLength);
+            if (made.size() >= ownEnd.size() && made.compare(made.size() - ownEnd.size(), ownEnd.size(), ownEnd) == 0) {
+                made.resize(made.size() - ownEnd.size());
+                made += WrittenEndTag(piece, tags);
+            }
+            break;
         }
-        ++i;
+        case BodyPiece::Replace:
+            if (start.m_kind != DocTagKind::TableStart) {
+                made = PlainParagraph(context.engine.ParagraphTexts(start.m_nPos, end.m_nPos));
+            } else {
+                for (const auto& [s, e] : context.engine.TableParagraphs(start.m_nPos, end.m_nPos))
+                    made += PlainParagraph(context.engine.ParagraphTexts(s, e));
+            }
+            break;
     }
+    if (!context.Check(made)) return false;
+    out.Write(made);
+    return true;
 }
 
-// Writes the new document part next to the old one, checks it whole and
-// renames it over the old one; false (the old one kept) when it cannot be
-// written or is not well-formed.
+// Writes the new document part next to the old one and renames it over it;
+// false (the old one kept) when it cannot be written or is not well-formed.
+// The document is checked whole as it is written: its frame (the template's
+// header and the body's tags) as one document, and each body piece in the
+// exact bytes written; element content that is well-formed piece by piece
+// is well-formed as a whole, so this is the check of the whole document,
+// without reading it back.
 bool WriteDocumentPart(const std::string& path, std::string_view header, BodyContext& context) {
+    const std::string bodyStart = std::string(header) + std::string(kBodyStart);
+    std::vector<xmlcheck::NamespaceBinding> bodyBindings;
+    if (!xmlcheck::IsWellFormedDocument(bodyStart + std::string(kBodyEnd)) ||
+        !xmlcheck::RootBindings(bodyStart, bodyBindings))
+        return false;
+    context.checker.SetOuterBindings(bodyBindings);
+
+    const std::vector<DocTag>& tags = context.engine.m_arrTags;
+    std::vector<BodyPiece> pieces = PlanBodyPieces(tags, context.engine.DocumentBytes());
+    JudgeBodyPieces(pieces, tags, context.engine.DocumentBytes(), bodyBindings, context.targets);
+
     const std::string temporary = core::JoinPath(core::ParentOf(path), ".document.xml.new");
     core::ByteFile file;
     if (!file.Open(temporary, core::ByteFile::Mode::CreateTruncate)) return false;
     ChunkedWriter out(file);
-    out.Write(header);
-    out.Write(kBodyStart);
-    WriteBody(out, context);
+    out.Write(bodyStart);
+    bool ok = true;
+    for (const BodyPiece& piece : pieces) ok = WritePiece(out, context, piece) && ok;
     out.Write(kBodyEnd);
-    bool ok = out.Finish();
+    ok = out.Finish() && ok;
     ok = file.Close() && ok;
-    ok = ok && xmlcheck::IsWellFormedDocumentFile(temporary);
     ok = ok && core::RenamePath(temporary, path);
     if (!ok) core::RemoveFile(temporary);
     return ok;
@@ -295,8 +266,6 @@ int RebuildDocxFolder(CDocxParser& engine, const std::string& damagedFolder, con
             const std::string part = ResolvePartTarget("word", target);
             return !part.empty() && !FindPartPath(templateFolder, part).empty();
         });
-        context.checker.SetOuterBindings(context.rootBindings);
-        context.checker.CollectReferences(true);
         if (!WriteDocumentPart(templateDocument, templateText, context)) return 0;
     }
     std::vector<DocTag>().swap(engine.m_arrTags);

@@ -34,7 +34,56 @@ struct TextTable {
 };
 constexpr TextTable kText;
 
+// Bytes of names: 1 a name character, 2 one that may also start a name, 3 ":".
+struct NameTable {
+    std::uint8_t cls[256];
+    constexpr NameTable() : cls() {
+        for (int c = 'a'; c <= 'z'; ++c) cls[c] = 2;
+        for (int c = 'A'; c <= 'Z'; ++c) cls[c] = 2;
+        cls[static_cast<unsigned char>('_')] = 2;
+        for (int c = '0'; c <= '9'; ++c) cls[c] = 1;
+        cls[static_cast<unsigned char>('-')] = 1;
+        cls[static_cast<unsigned char>('.')] = 1;
+        cls[static_cast<unsigned char>(':')] = 3;
+    }
+};
+constexpr NameTable kName;
+
 inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+enum class NameScan { Ok, Cut, Bad };
+
+// Short byte strings (names and prefixes) compared without a library call.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+inline bool Same(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
+}
+
+// A qualified name (NCName or NCName:NCName, ASCII) at p: its end in
+// nameEnd and the offset of its colon in colon (0 without one). Cut when
+// the input ends before anything follows the name.
+inline NameScan ScanQName(const char* p, const char* end, const char*& nameEnd, std::size_t& colon) {
+    const char* q = p;
+    colon = 0;
+    while (q < end) {
+        const std::uint8_t c = kName.cls[static_cast<unsigned char>(*q)];
+        if (c == 0) break;
+        if (c == 3) {
+            if (colon || q == p) return NameScan::Bad;
+            colon = static_cast<std::size_t>(q - p);
+        }
+        ++q;
+    }
+    if (q == end) return NameScan::Cut;
+    if (q == p || kName.cls[static_cast<unsigned char>(*p)] != 2) return NameScan::Bad;
+    if (colon && (p + colon + 1 == q || kName.cls[static_cast<unsigned char>(p[colon + 1])] != 2)) return NameScan::Bad;
+    nameEnd = q;
+    return NameScan::Ok;
+}
 inline bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 inline bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
@@ -46,34 +95,11 @@ inline const char* SkipNcName(const char* p, const char* end) {
     return p;
 }
 
-// A qualified name (NCName or NCName:NCName) at p, or p.
-const char* SkipQName(const char* p, const char* end) {
-    const char* q = SkipNcName(p, end);
-    if (q == p) return p;
-    if (q < end && *q == ':') {
-        const char* r = SkipNcName(q + 1, end);
-        if (r == q + 1) return p;
-        return r;
-    }
-    return q;
-}
-
 // True when [p, end) holds only name characters: a name that the end of the
 // input may have cut.
 bool RunsToEnd(const char* p, const char* end) {
     while (p < end && (IsNameChar(*p) || *p == ':')) ++p;
     return p == end;
-}
-
-void SplitQName(std::string_view qname, std::string_view& prefix, std::string_view& local) {
-    const std::size_t colon = qname.find(':');
-    if (colon == std::string_view::npos) {
-        prefix = {};
-        local = qname;
-    } else {
-        prefix = qname.substr(0, colon);
-        local = qname.substr(colon + 1);
-    }
 }
 
 // Checks the characters of [p, end) (valid UTF-8, XML characters only).
@@ -101,6 +127,7 @@ bool ValueValid(std::string_view value) {
         const std::uint8_t cls = kText.cls[static_cast<unsigned char>(*p)];
         if (cls == kPlain || cls == kBracket) {
             ++p;
+            while (p < end && kText.cls[static_cast<unsigned char>(*p)] == kPlain) ++p;
         } else if (cls == kLess || cls == kInvalid) {
             return false;
         } else if (cls == kAmp) {
@@ -206,7 +233,13 @@ XmlChecker::XmlChecker(Mode mode) : m_mode(mode) { Reset(); }
 
 void XmlChecker::SetOuterBindings(const std::vector<NamespaceBinding>& bindings) {
     m_outer.clear();
-    for (const NamespaceBinding& b : bindings) m_outer.push_back({b, 0});
+    for (const NamespaceBinding& b : bindings) {
+        Scoped scoped{b, 0};
+        scoped.relationships = b.uri == kRelationshipsNamespace;
+        scoped.word = b.uri == kWordNamespace;
+        m_outer.push_back(std::move(scoped));
+    }
+    m_scope.clear();
     Reset();
 }
 
@@ -218,8 +251,15 @@ void XmlChecker::Reset() {
     m_carry.clear();
     m_names.clear();
     m_nameEnds.clear();
-    m_scope = m_outer;
-    ++m_scopeVersion;
+    // The outer bindings stay at the bottom of the scope: only what a piece
+    // declared above them goes (no copy per piece).
+    if (m_scope.size() < m_outer.size()) {
+        m_scope = m_outer;
+        ++m_scopeVersion;
+    } else if (m_scope.size() > m_outer.size()) {
+        m_scope.resize(m_outer.size());
+        ++m_scopeVersion;
+    }
     m_references.clear();
 }
 
@@ -294,6 +334,16 @@ XmlChecker::Step XmlChecker::Text(const char*& p, const char* end, bool last) {
     // Outside the root of a document only white space may stand.
     const bool topLevel = m_mode == Mode::Document && m_depth == 0;
     while (p < end) {
+        if (!topLevel) {
+            // The common bytes, four at a time.
+            while (end - p >= 4 && kText.cls[static_cast<unsigned char>(p[0])] == kPlain &&
+                   kText.cls[static_cast<unsigned char>(p[1])] == kPlain &&
+                   kText.cls[static_cast<unsigned char>(p[2])] == kPlain &&
+                   kText.cls[static_cast<unsigned char>(p[3])] == kPlain)
+                p += 4;
+            while (p < end && kText.cls[static_cast<unsigned char>(*p)] == kPlain) ++p;
+            if (p >= end) break;
+        }
         const unsigned char c = static_cast<unsigned char>(*p);
         const std::uint8_t cls = kText.cls[c];
         if (cls == kPlain) {
@@ -351,10 +401,12 @@ XmlChecker::Step XmlChecker::StartTag(const char*& p, const char* end, bool last
     const Step cut = last ? Step::Bad : Step::More;
     if (m_mode == Mode::Document && m_rootClosed) return Step::Bad;
     const char* q = p + 1;
-    if (RunsToEnd(q, end)) return cut;
-    const char* nameEnd = SkipQName(q, end);
-    if (nameEnd == q) return Step::Bad;
+    const char* nameEnd;
+    std::size_t colon;
+    NameScan scan = ScanQName(q, end, nameEnd, colon);
+    if (scan != NameScan::Ok) return scan == NameScan::Cut ? cut : Step::Bad;
     const std::string_view qname(q, static_cast<std::size_t>(nameEnd - q));
+    const std::size_t elementColon = colon;
     q = nameEnd;
     m_attributes.clear();
     bool empty = false;
@@ -362,11 +414,12 @@ XmlChecker::Step XmlChecker::StartTag(const char*& p, const char* end, bool last
         const char* afterSpace = q;
         while (afterSpace < end && IsSpace(*afterSpace)) ++afterSpace;
         if (afterSpace >= end) return cut;
-        if (*afterSpace == '>') {
+        const char c = *afterSpace;
+        if (c == '>') {
             q = afterSpace + 1;
             break;
         }
-        if (*afterSpace == '/') {
+        if (c == '/') {
             if (afterSpace + 1 >= end) return cut;
             if (afterSpace[1] != '>') return Step::Bad;
             q = afterSpace + 2;
@@ -375,12 +428,17 @@ XmlChecker::Step XmlChecker::StartTag(const char*& p, const char* end, bool last
         }
         if (afterSpace == q) return Step::Bad;  // attributes are separated by white space
         q = afterSpace;
-        if (RunsToEnd(q, end)) return cut;
-        const char* attrEnd = SkipQName(q, end);
-        if (attrEnd == q) return Step::Bad;
+        const char* attrEnd;
+        scan = ScanQName(q, end, attrEnd, colon);
+        if (scan != NameScan::Ok) return scan == NameScan::Cut ? cut : Step::Bad;
         Attribute a;
         a.qname = std::string_view(q, static_cast<std::size_t>(attrEnd - q));
-        SplitQName(a.qname, a.prefix, a.local);
+        if (colon) {
+            a.prefix = a.qname.substr(0, colon);
+            a.local = a.qname.substr(colon + 1);
+        } else {
+            a.local = a.qname;
+        }
         q = attrEnd;
         while (q < end && IsSpace(*q)) ++q;
         if (q >= end) return cut;
@@ -398,56 +456,71 @@ XmlChecker::Step XmlChecker::StartTag(const char*& p, const char* end, bool last
         q = static_cast<const char*>(close) + 1;
         m_attributes.push_back(a);
     }
-    if (!CommitStartTag(qname, empty)) return Step::Bad;
+    if (!CommitStartTag(qname, elementColon, empty)) return Step::Bad;
     p = q;
     return Step::Done;
 }
 
-bool XmlChecker::CommitStartTag(std::string_view qname, bool empty) {
+namespace {
+
+inline bool Is(std::string_view a, const char (&literal)[6]) {
+    return a.size() == 5 && std::memcmp(a.data(), literal, 5) == 0;
+}
+inline bool IsXmlPrefix(std::string_view a) { return a.size() == 3 && a[0] == 'x' && a[1] == 'm' && a[2] == 'l'; }
+
+}  // namespace
+
+bool XmlChecker::CommitStartTag(std::string_view qname, std::size_t colon, bool empty) {
     const int depth = m_depth + 1;
     const std::size_t scopeBefore = m_scope.size();
     // Namespace declarations first: they apply to the tag's own names.
     for (const Attribute& a : m_attributes) {
-        const bool isDefault = a.prefix.empty() && a.local == "xmlns";
-        if (!isDefault && a.prefix != "xmlns") continue;
+        if (a.qname[0] != 'x') continue;
+        const bool isDefault = a.prefix.empty() && Is(a.local, "xmlns");
+        if (!isDefault && !Is(a.prefix, "xmlns")) continue;
         if (a.value.find('&') != std::string_view::npos) return false;  // kept simple: no references in URIs
         if (a.value == kXmlNamespace || a.value == kXmlnsNamespace) return false;
         if (isDefault) continue;  // unprefixed names need no declaration
-        if (a.local == "xml" || a.local == "xmlns" || a.value.empty()) return false;
-        m_scope.push_back({{std::string(a.local), std::string(a.value)}, depth});
+        if (IsXmlPrefix(a.local) || Is(a.local, "xmlns") || a.value.empty()) return false;
+        Scoped scoped{{std::string(a.local), std::string(a.value)}, depth};
+        scoped.relationships = a.value == kRelationshipsNamespace;
+        scoped.word = a.value == kWordNamespace;
+        m_scope.push_back(std::move(scoped));
     }
     if (m_scope.size() != scopeBefore) ++m_scopeVersion;
 
-    std::string_view prefix, local;
-    SplitQName(qname, prefix, local);
     const Scoped* elementNs = nullptr;
-    if (!prefix.empty()) {
-        if (prefix == "xmlns" || prefix == "xml") return false;
-        if (prefix != "xml" && !(elementNs = Lookup(prefix))) return false;
+    if (colon) {
+        const std::string_view prefix = qname.substr(0, colon);
+        if (Is(prefix, "xmlns") || IsXmlPrefix(prefix)) return false;
+        if (!(elementNs = Lookup(prefix))) return false;
     }
     // Attribute names: prefixes declared, no name twice (also not as the
     // same namespace under two prefixes).
-    for (std::size_t i = 0; i < m_attributes.size(); ++i) {
+    const std::size_t count = m_attributes.size();
+    for (std::size_t i = 0; i < count; ++i) {
         const Attribute& a = m_attributes[i];
         const Scoped* ns = nullptr;
-        if (!a.prefix.empty() && a.prefix != "xmlns" && a.prefix != "xml") {
+        if (!a.prefix.empty() && !Is(a.prefix, "xmlns") && !IsXmlPrefix(a.prefix)) {
             ns = Lookup(a.prefix);
             if (!ns) return false;
         }
         for (std::size_t j = 0; j < i; ++j) {
             const Attribute& b = m_attributes[j];
-            if (b.qname == a.qname) return false;
-            if (ns && b.local == a.local && !b.prefix.empty() && b.prefix != "xmlns" && b.prefix != "xml") {
+            if (!Same(b.local, a.local)) continue;
+            if (Same(b.qname, a.qname)) return false;
+            if (ns && !b.prefix.empty() && !Is(b.prefix, "xmlns") && !IsXmlPrefix(b.prefix)) {
                 const Scoped* other = Lookup(b.prefix);
                 if (other && other->binding.uri == ns->binding.uri) return false;
             }
         }
-        if (m_collect && ns && (a.local == "id" || a.local == "embed" || a.local == "link") &&
-            ns->binding.uri == kRelationshipsNamespace)
+        if (m_collect && ns && ns->relationships &&
+            (Same(a.local, "id") || Same(a.local, "embed") || Same(a.local, "link")))
             m_references.push_back({Reference::Relationship, std::string(a.value)});
     }
-    if (m_collect && elementNs && local.size() > 9 && local.substr(local.size() - 9) == "Reference" &&
-        elementNs->binding.uri == kWordNamespace) {
+    if (m_collect && elementNs && elementNs->word && qname.size() > colon + 10 &&
+        qname.compare(qname.size() - 9, 9, "Reference") == 0) {
+        const std::string_view local = qname.substr(colon + 1);
         if (local == "footnoteReference") m_references.push_back({Reference::Footnote, {}});
         if (local == "endnoteReference") m_references.push_back({Reference::Endnote, {}});
         if (local == "commentReference") m_references.push_back({Reference::Comment, {}});
@@ -470,27 +543,46 @@ bool XmlChecker::CommitStartTag(std::string_view qname, bool empty) {
 
 const XmlChecker::Scoped* XmlChecker::Lookup(std::string_view prefix) {
     CacheEntry& entry = m_cache[(static_cast<unsigned char>(prefix[0]) + prefix.size() * 3) & 7];
-    if (entry.version == m_scopeVersion && entry.prefix == prefix) return entry.found;
+    if (entry.version == m_scopeVersion && entry.size == prefix.size() &&
+        SameBytes(entry.prefix, prefix.data(), prefix.size()))
+        return entry.found;
     const Scoped* found = nullptr;
     for (std::size_t i = m_scope.size(); i-- > 0;) {
-        if (m_scope[i].binding.prefix == prefix) {
+        if (Same(m_scope[i].binding.prefix, prefix)) {
             found = &m_scope[i];
             break;
         }
     }
-    entry.prefix.assign(prefix);
-    entry.version = m_scopeVersion;
-    entry.found = found;
+    if (prefix.size() <= sizeof entry.prefix) {
+        std::memcpy(entry.prefix, prefix.data(), prefix.size());
+        entry.size = static_cast<std::uint8_t>(prefix.size());
+        entry.version = m_scopeVersion;
+        entry.found = found;
+    }
     return found;
 }
 
 XmlChecker::Step XmlChecker::EndTag(const char*& p, const char* end, bool last) {
     const Step cut = last ? Step::Bad : Step::More;
+    // The usual case first: the open element's name, then ">".
+    if (m_depth > 0) {
+        const std::uint32_t top = m_nameEnds.back();
+        const std::uint32_t start = m_nameEnds.size() > 1 ? m_nameEnds[m_nameEnds.size() - 2] : 0;
+        const std::size_t length = top - start;
+        if (static_cast<std::size_t>(end - p) > length + 2 && p[2 + length] == '>' &&
+            SameBytes(m_names.data() + start, p + 2, length)) {
+            p += 3 + length;
+            PopElement(start);
+            return Step::Done;
+        }
+    }
     const char* q = p + 2;
-    if (RunsToEnd(q, end)) return cut;
-    const char* nameEnd = SkipQName(q, end);
-    if (nameEnd == q) return Step::Bad;
-    const std::string_view qname(q, static_cast<std::size_t>(nameEnd - q));
+    const char* nameEnd;
+    std::size_t colon;
+    const NameScan scan = ScanQName(q, end, nameEnd, colon);
+    if (scan != NameScan::Ok) return scan == NameScan::Cut ? cut : Step::Bad;
+    const std::size_t length = static_cast<std::size_t>(nameEnd - q);
+    const char* name = q;
     q = nameEnd;
     while (q < end && IsSpace(*q)) ++q;
     if (q >= end) return cut;
@@ -498,19 +590,23 @@ XmlChecker::Step XmlChecker::EndTag(const char*& p, const char* end, bool last) 
     if (m_depth == 0) return Step::Bad;
     const std::uint32_t top = m_nameEnds.back();
     const std::uint32_t start = m_nameEnds.size() > 1 ? m_nameEnds[m_nameEnds.size() - 2] : 0;
-    if (std::string_view(m_names).substr(start, top - start) != qname) return Step::Bad;
-    m_names.resize(start);
+    if (top - start != length || !SameBytes(m_names.data() + start, name, length)) return Step::Bad;
+    PopElement(start);
+    p = q + 1;
+    return Step::Done;
+}
+
+void XmlChecker::PopElement(std::uint32_t nameStart) {
+    m_names.resize(nameStart);
     m_nameEnds.pop_back();
-    std::size_t keep = m_scope.size();
-    while (keep > 0 && m_scope[keep - 1].depth == m_depth) --keep;
-    if (keep != m_scope.size()) {
+    if (!m_scope.empty() && m_scope.back().depth == m_depth) {
+        std::size_t keep = m_scope.size();
+        while (keep > 0 && m_scope[keep - 1].depth == m_depth) --keep;
         m_scope.resize(keep);
         ++m_scopeVersion;
     }
     --m_depth;
     if (m_depth == 0 && m_mode == Mode::Document) m_rootClosed = true;
-    p = q + 1;
-    return Step::Done;
 }
 
 XmlChecker::Step XmlChecker::Comment(const char*& p, const char* end, bool last) {

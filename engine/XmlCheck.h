@@ -64,7 +64,9 @@ private:
     };
     struct Scoped {
         NamespaceBinding binding;
-        int depth;  // 0: outer
+        int depth;                    // 0: outer
+        bool relationships = false;   // bound to kRelationshipsNamespace
+        bool word = false;            // bound to kWordNamespace
     };
 
     std::size_t Parse(std::string_view data, bool last);
@@ -76,8 +78,9 @@ private:
     Step CData(const char*& p, const char* end, bool last);
     Step ProcessingInstruction(const char*& p, const char* end, bool last);
     Step XmlDeclaration(const char*& p, const char* end, bool last);
-    bool CommitStartTag(std::string_view qname, bool empty);
+    bool CommitStartTag(std::string_view qname, std::size_t colon, bool empty);
     const Scoped* Lookup(std::string_view prefix);
+    void PopElement(std::uint32_t nameStart);
 
     Mode m_mode;
     std::vector<Scoped> m_outer;
@@ -96,8 +99,10 @@ private:
     std::vector<Attribute> m_attributes;
     std::vector<Reference> m_references;
 
+    // The last prefixes looked up, while the scope has not changed.
     struct CacheEntry {
-        std::string prefix;
+        char prefix[15];
+        std::uint8_t size = 0xFF;
         std::uint32_t version = ~0u;
         const Scoped* found = nullptr;
     };

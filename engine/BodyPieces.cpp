@@ -1,0 +1,95 @@
+#include "engine/BodyPieces.h"
+
+#include <string>
+
+#include "engine/ParallelWork.h"
+#include "engine/XmlBytes.h"
+
+namespace {
+
+// For each start token, the index of its own end token, or npos when it has
+// none: tables pair with tables and paragraphs with paragraphs, each counting
+// its nesting (a table inside a table, a text box's paragraphs inside a
+// paragraph). A self-closing paragraph has no end.
+std::vector<std::size_t> MatchEnds(const std::vector<DocTag>& tags, std::string_view part) {
+    std::vector<std::size_t> match(tags.size(), std::string::npos);
+    std::vector<std::size_t> openTables;
+    std::vector<std::size_t> openParagraphs;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        switch (tags[i].m_kind) {
+            case DocTagKind::TableStart: openTables.push_back(i); break;
+            case DocTagKind::ParaStart:
+                if (!docxml::IsSelfClosingTagAt(part, DocTagBegin(tags[i]))) openParagraphs.push_back(i);
+                break;
+            case DocTagKind::TableEnd:
+                if (!openTables.empty()) {
+                    match[openTables.back()] = i;
+                    openTables.pop_back();
+                }
+                break;
+            case DocTagKind::ParaEnd:
+                if (!openParagraphs.empty()) {
+                    match[openParagraphs.back()] = i;
+                    openParagraphs.pop_back();
+                }
+                break;
+            default: break;
+        }
+    }
+    return match;
+}
+
+}  // namespace
+
+std::vector<BodyPiece> PlanBodyPieces(const std::vector<DocTag>& tags, std::string_view part) {
+    const std::vector<std::size_t> end = MatchEnds(tags, part);
+    std::vector<BodyPiece> pieces;
+    std::size_t i = 0;
+    while (i < tags.size()) {
+        if (end[i] != std::string::npos) {
+            pieces.push_back({i, end[i], BodyPiece::Copy});
+            i = end[i];
+        }
+        ++i;
+    }
+    return pieces;
+}
+
+std::string_view PieceBytes(const BodyPiece& piece, const std::vector<DocTag>& tags, std::string_view part) {
+    const DocTag& start = tags[piece.start];
+    const std::int64_t from = DocTagBegin(start);
+    const std::int64_t to = DocTagBegin(tags[piece.end]) + static_cast<std::int64_t>(OwnEndTagLength(piece, tags));
+    if (from < 0 || to < from || to > static_cast<std::int64_t>(part.size())) return {};
+    return part.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+}
+
+std::string_view WrittenEndTag(const BodyPiece& piece, const std::vector<DocTag>& tags) {
+    return tags[piece.start].m_kind == DocTagKind::TableStart ? "</w:tbl>" : " </w:p>";
+}
+
+std::size_t OwnEndTagLength(const BodyPiece& piece, const std::vector<DocTag>& tags) {
+    return tags[piece.start].m_kind == DocTagKind::TableStart ? 8 : 6;
+}
+
+void JudgeBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<DocTag>& tags, std::string_view part,
+                     const std::vector<xmlcheck::NamespaceBinding>& rootBindings, const PackageTargets& targets) {
+    // Small lists are not worth a thread.
+    const std::size_t jobs = pieces.size() < 1024 ? 1 : ParallelJobCount();
+    RunInParallel(jobs, [&](std::size_t job) {
+        xmlcheck::XmlChecker checker(xmlcheck::XmlChecker::Mode::Fragment);
+        checker.SetOuterBindings(rootBindings);
+        checker.CollectReferences(true);
+        const std::size_t first = pieces.size() * job / jobs;
+        const std::size_t last = pieces.size() * (job + 1) / jobs;
+        for (std::size_t i = first; i < last; ++i) {
+            BodyPiece& piece = pieces[i];
+            const std::string_view bytes = PieceBytes(piece, tags, part);
+            checker.Reset();
+            if (bytes.empty() || !checker.Feed(bytes.substr(0, bytes.size() - OwnEndTagLength(piece, tags))) ||
+                !checker.Feed(WrittenEndTag(piece, tags)) || !checker.Finish())
+                piece.verdict = BodyPiece::Replace;
+            else
+                piece.verdict = NeedsPruning(checker.References(), targets) ? BodyPiece::Prune : BodyPiece::Copy;
+        }
+    });
+}
