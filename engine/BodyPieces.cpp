@@ -1,8 +1,12 @@
 #include "engine/BodyPieces.h"
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 
-#include "engine/ParallelWork.h"
 #include "engine/XmlBytes.h"
 
 namespace {
@@ -71,17 +75,23 @@ std::size_t OwnEndTagLength(const BodyPiece& piece, const std::vector<DocTag>& t
     return tags[piece.start].m_kind == DocTagKind::TableStart ? 8 : 6;
 }
 
-void JudgeBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<DocTag>& tags, std::string_view part,
-                     const std::vector<xmlcheck::NamespaceBinding>& rootBindings, const PackageTargets& targets) {
-    // Small lists are not worth a thread.
-    const std::size_t jobs = pieces.size() < 1024 ? 1 : ParallelJobCount();
-    RunInParallel(jobs, [&](std::size_t job) {
+void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<DocTag>& tags, std::string_view part,
+                             const std::vector<xmlcheck::NamespaceBinding>& rootBindings,
+                             const PackageTargets& targets, const std::function<void(const BodyPiece&)>& write) {
+    // The pieces go in batches; helpers take the next batch not yet taken,
+    // and the writer, while it waits for a batch, takes one too.
+    constexpr std::size_t kBatch = 2048;
+    const std::size_t batches = (pieces.size() + kBatch - 1) / kBatch;
+    std::atomic<std::size_t> next{0};
+    std::unique_ptr<std::atomic<bool>[]> judged(new std::atomic<bool>[batches]);
+    for (std::size_t b = 0; b < batches; ++b) judged[b] = false;
+
+    const auto judgeBatch = [&](std::size_t batch) {
         xmlcheck::XmlChecker checker(xmlcheck::XmlChecker::Mode::Fragment);
         checker.SetOuterBindings(rootBindings);
         checker.CollectReferences(true);
-        const std::size_t first = pieces.size() * job / jobs;
-        const std::size_t last = pieces.size() * (job + 1) / jobs;
-        for (std::size_t i = first; i < last; ++i) {
+        const std::size_t last = std::min(pieces.size(), (batch + 1) * kBatch);
+        for (std::size_t i = batch * kBatch; i < last; ++i) {
             BodyPiece& piece = pieces[i];
             const std::string_view bytes = PieceBytes(piece, tags, part);
             checker.Reset();
@@ -91,5 +101,38 @@ void JudgeBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<DocTag>& 
             else
                 piece.verdict = NeedsPruning(checker.References(), targets) ? BodyPiece::Prune : BodyPiece::Copy;
         }
-    });
+        judged[batch].store(true, std::memory_order_release);
+    };
+    const auto takeBatch = [&]() {
+        std::size_t batch = next.load();
+        while (batch < batches && !next.compare_exchange_weak(batch, batch + 1)) {
+        }
+        return batch < batches ? batch : batches;
+    };
+
+    // Helpers only when there is enough to share; a helper that cannot be
+    // started leaves its share to the others.
+    std::vector<std::thread> helpers;
+    const std::size_t helperCount = batches > 1 ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4) - 1 : 0;
+    for (std::size_t h = 0; h < helperCount; ++h) {
+        try {
+            helpers.emplace_back([&] {
+                for (std::size_t b = takeBatch(); b < batches; b = takeBatch()) judgeBatch(b);
+            });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    for (std::size_t batch = 0; batch < batches; ++batch) {
+        while (!judged[batch].load(std::memory_order_acquire)) {
+            const std::size_t own = takeBatch();
+            if (own < batches)
+                judgeBatch(own);
+            else
+                std::this_thread::yield();
+        }
+        const std::size_t last = std::min(pieces.size(), (batch + 1) * kBatch);
+        for (std::size_t i = batch * kBatch; i < last; ++i) write(pieces[i]);
+    }
+    for (std::thread& t : helpers) t.join();
 }

@@ -3,6 +3,7 @@
 // and the verdict on each: copied as it is, copied less the references to
 // what the repaired package lacks, or replaced by its text.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +32,11 @@ std::string_view WrittenEndTag(const BodyPiece& piece, const std::vector<DocTag>
 // The length of a piece's own end tag.
 std::size_t OwnEndTagLength(const BodyPiece& piece, const std::vector<DocTag>& tags);
 
-// Judges every piece (on a few threads) in the form in which it would be
-// copied (its bytes up to its own end tag, then WrittenEndTag): well-formed
-// in a document whose root declares rootBindings, and naming nothing that
-// targets lacks.
-void JudgeBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<DocTag>& tags, std::string_view part,
-                     const std::vector<xmlcheck::NamespaceBinding>& rootBindings, const PackageTargets& targets);
+// Judges every piece in the form in which it would be copied (its bytes up
+// to its own end tag, then WrittenEndTag): well-formed in a document whose
+// root declares rootBindings, and naming nothing that targets lacks; and
+// calls write for each piece, in order, as soon as its verdict is in. The
+// pieces are judged on a few threads, ahead of the writing.
+void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<DocTag>& tags, std::string_view part,
+                             const std::vector<xmlcheck::NamespaceBinding>& rootBindings,
+                             const PackageTargets& targets, const std::function<void(const BodyPiece&)>& write);

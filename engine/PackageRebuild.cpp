@@ -147,17 +147,16 @@ bool WriteDocumentPart(const std::string& path, std::string_view header, BodyCon
         return false;
     context.checker.SetOuterBindings(bodyBindings);
 
-    const std::vector<DocTag>& tags = context.engine.m_arrTags;
-    std::vector<BodyPiece> pieces = PlanBodyPieces(tags, context.engine.DocumentBytes());
-    JudgeBodyPieces(pieces, tags, context.engine.DocumentBytes(), bodyBindings, context.targets);
-
     const std::string temporary = core::JoinPath(core::ParentOf(path), ".document.xml.new");
     core::ByteFile file;
     if (!file.Open(temporary, core::ByteFile::Mode::CreateTruncate)) return false;
     ChunkedWriter out(file);
     out.Write(bodyStart);
     bool ok = true;
-    for (const BodyPiece& piece : pieces) ok = WritePiece(out, context, piece) && ok;
+    const std::vector<DocTag>& tags = context.engine.m_arrTags;
+    std::vector<BodyPiece> pieces = PlanBodyPieces(tags, context.engine.DocumentBytes());
+    JudgeAndWriteBodyPieces(pieces, tags, context.engine.DocumentBytes(), bodyBindings, context.targets,
+                            [&](const BodyPiece& piece) { ok = WritePiece(out, context, piece) && ok; });
     out.Write(kBodyEnd);
     ok = out.Finish() && ok;
     ok = file.Close() && ok;
