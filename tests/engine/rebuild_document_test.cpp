@@ -198,6 +198,18 @@ TEST_F(Rebuild, TemplateDocumentWithoutBodyChangesNothing) {
     EXPECT_EQ(m_engine.m_arrTags.size(), 2u);
 }
 
+TEST_F(Rebuild, TemplateHeaderThatIsNotWellFormedChangesNothing) {
+    // The rebuilt document could not be well-formed: its prefixes are not declared.
+    Prepare(kDamagedHead + kP1 + kDamagedSection);
+    const std::string badTemplate = "<?xml version=\"1.0\"?>\r\n<w:document><w:body><w:p/></w:body></w:document>";
+    ASSERT_TRUE(WriteTree(m_template, {{"word/document.xml", badTemplate}}));
+    ASSERT_TRUE(WriteTree(m_damaged, {{"word/styles.xml", "<D/>"}}));
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 0);
+    EXPECT_EQ(RebuiltDocument(), badTemplate);
+    EXPECT_TRUE(core::IsRegularFile(m_damaged + "/word/styles.xml"));
+    EXPECT_EQ(m_engine.m_arrTags.size(), 2u);
+}
+
 TEST_F(Rebuild, DocumentThatCannotBeWrittenKeepsTheOldOne) {
     Prepare(kDamagedHead + kP1 + kDamagedSection);
     // The temporary file's name is taken by a folder, so the write fails.
