@@ -187,7 +187,7 @@ void KeepOnlyWholeFiles(const std::string& damagedFolder, const std::string& tem
     for (const std::string& name : files) {
         const std::string damaged = core::JoinPath(damagedFolder, name);
         if (IsWholePart(damaged)) continue;
-        const std::string templ = FindPartPath(templateFolder, name);
+        const std::string templ = templateFolder.empty() ? std::string() : FindPartPath(templateFolder, name);
         if (templ.empty() || !core::IsRegularFile(templ) || ReplacePath(templ, damaged) != 1) core::RemoveFile(damaged);
     }
 }

@@ -46,6 +46,8 @@ bool FindFrom(const std::string& path, const std::vector<std::string>& segments,
 }  // namespace
 
 std::string ResolvePartPath(const std::string& folder, const std::string& part, bool& exists) {
+    exists = false;
+    if (folder.empty()) return part;  // no folder: nothing to find, least of all in the current one
     const std::vector<std::string> segments = Segments(part);
     std::string path = core::WithoutTrailingSlash(folder);
     exists = FindFrom(path, segments, 0, path);
