@@ -16,6 +16,7 @@
 #include "engine/FolderPacking.h"
 #include "engine/HtmlPreviewWriter.h"
 #include "engine/PackageRebuild.h"
+#include "engine/PartNames.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Thumbnail.h"
@@ -209,7 +210,7 @@ int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
 
     CDocxParser& engine = page.NewEngine();
     page.SetStatus(app::kScanningStatus);
-    if (engine.OpenDocumentXml(folders.package + app::kDocumentPartName) != 1)
+    if (engine.OpenDocumentXml(DocumentPartPath(folders.package)) != 1)
         return StandardAbort(theApp, page, false);
     page.SetStatus(app::kAnalyzingStatus);
     if (engine.ScanTags() == 1) {
@@ -283,7 +284,7 @@ int AdvancedPreview(CVeskaroApp& theApp, PageCalls& page) {
 
     CDocxParser& engine = page.NewEngine();
     page.SetStatus(app::kScanningStatus);
-    if (engine.OpenDocumentXml(folders.package + app::kDocumentPartName) != 1) return AdvancedAbort(theApp, page);
+    if (engine.OpenDocumentXml(DocumentPartPath(folders.package)) != 1) return AdvancedAbort(theApp, page);
     page.SetStatus(app::kAnalyzingStatus);
     engine.ScanTags();
     page.SetStatus(app::kPreparingStatus);

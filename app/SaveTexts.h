@@ -43,6 +43,5 @@ inline constexpr const char* kFileTextSuffix = " is processing....";
 using app::kRenderingFileName;
 inline constexpr char kImagesFolderName[] = "Images";
 using app::kTemplateFolderName;
-using app::kDocumentPartName;
 
 }  // namespace app::save

@@ -13,6 +13,7 @@
 #include "engine/FolderPacking.h"
 #include "engine/HtmlPreviewWriter.h"
 #include "engine/PackageRebuild.h"
+#include "engine/PartNames.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/MessageBox.h"
 
@@ -66,7 +67,7 @@ int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, co
     page->m_pEngine.reset();
     page->m_pEngine = std::make_unique<CDocxParser>();
     page->m_pEngine->m_hNotifyWnd = page->GetSafeHwnd();
-    if (page->m_pEngine->OpenDocumentXml(file.packageFolder + texts::kDocumentPartName) != 1) {
+    if (page->m_pEngine->OpenDocumentXml(DocumentPartPath(file.packageFolder)) != 1) {
         page->m_pEngine.reset();
         return 0;
     }

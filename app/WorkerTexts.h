@@ -33,7 +33,6 @@ inline constexpr const char* kLogNoData = "No data to recover,please select stan
 
 // Names inside the work folder (and an output folder) that the workers make.
 inline constexpr char kTemplateFolderName[] = "Sample docx";
-inline constexpr char kDocumentPartName[] = "word/document.xml";
 inline constexpr char kRenderingFileName[] = "output.html";
 inline constexpr char kTrialFolderName[] = "Rec_Docx";
 inline constexpr char kTrialPackageName[] = "RepFile.docx";

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/DocTag.h"
@@ -61,6 +62,13 @@ public:
     void ParseTable(std::int64_t tableStart, std::int64_t tableEnd);
     // Empties the token and run lists.
     void ReleaseBuffers();
+
+    // The texts that the run extraction takes from the paragraph between
+    // these offsets (as ParseParagraph's), without making runs.
+    std::vector<std::string_view> ParagraphTexts(std::int64_t start, std::int64_t end) const;
+    // The (start, end) offsets of the paragraphs that the table walk parses
+    // in the table whose tokens have these offsets, in order.
+    std::vector<std::pair<std::int64_t, std::int64_t>> TableParagraphs(std::int64_t tableStart, std::int64_t tableEnd);
 
     std::vector<DocTag>& Tags() { return m_arrTags; }
 
@@ -120,6 +128,10 @@ private:
     std::vector<TagMark> m_arrRowMarks;
     std::vector<TagMark> m_arrCellMarks;
     std::vector<TagMark> m_arrParaMarks;
+    // While set, the table walk lists the paragraphs it finds here instead
+    // of parsing them, and runs to its end whatever the running flag says.
+    std::vector<std::pair<std::int64_t, std::int64_t>>* m_pParagraphSink = nullptr;
+    bool WalkGoesOn() const;
 
     // A properties or text tag of the paragraph being parsed.
     struct ParaEvent {

@@ -4,9 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/BodyPieces.h"
 #include "engine/CDocxParser.h"
+#include "engine/PartNames.h"
+#include "engine/PlainParagraph.h"
+#include "engine/ReferencePruning.h"
 #include "engine/RelatedParts.h"
 #include "engine/XmlBytes.h"
+#include "engine/XmlCheck.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 
@@ -16,9 +21,8 @@ namespace {
 
 constexpr std::string_view kBodyStart = "<w:body>";
 constexpr std::string_view kBodyEnd = "</w:body></w:document>";
-constexpr std::string_view kParagraphEnd = " </w:p>";
-constexpr std::string_view kTableEnd = "</w:tbl>";
 constexpr const char* kDocumentPart = "word/document.xml";
+constexpr const char* kDocumentRelationships = "word/_rels/document.xml.rels";
 
 // The damaged package's parts that replace the template's, in this order.
 const char* const kMovedParts[] = {
@@ -65,83 +69,144 @@ private:
     bool m_ok = true;
 };
 
-// For each start token, the index of its own end token, or npos when it has
-// none: tables pair with tables and paragraphs with paragraphs, each counting
-// its nesting (a table inside a table, a text box's paragraphs inside a
-// paragraph). A self-closing paragraph has no end.
-std::vector<std::size_t> MatchEnds(const std::vector<DocTag>& tags, std::string_view part) {
-    std::vector<std::size_t> match(tags.size(), std::string::npos);
-    std::vector<std::size_t> openTables;
-    std::vector<std::size_t> openParagraphs;
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        switch (tags[i].m_kind) {
-            case DocTagKind::TableStart: openTables.push_back(i); break;
-            case DocTagKind::ParaStart:
-                if (!docxml::IsSelfClosingTagAt(part, DocTagBegin(tags[i]))) openParagraphs.push_back(i);
-                break;
-            case DocTagKind::TableEnd:
-                if (!openTables.empty()) {
-                    match[openTables.back()] = i;
-                    openTables.pop_back();
-                }
-                break;
-            case DocTagKind::ParaEnd:
-                if (!openParagraphs.empty()) {
-                    match[openParagraphs.back()] = i;
-                    openParagraphs.pop_back();
-                }
-                break;
-            default: break;
-        }
+// What the body writer needs besides the tokens: the engine (for the text
+// of a piece that must be replaced), the prefixes that the template's root
+// declares, what the repaired package holds for references to name, and a
+// checker for the pieces that the writer makes itself.
+struct BodyContext {
+    explicit BodyContext(CDocxParser& e) : engine(e) {}
+    CDocxParser& engine;
+    std::vector<xmlcheck::NamespaceBinding> rootBindings;
+    PackageTargets targets;
+    xmlcheck::XmlChecker checker{xmlcheck::XmlChecker::Mode::Fragment};
+
+    // Whether bytes that the writer made are well-formed where they go.
+    bool Check(std::string_view bytes) {
+        checker.Reset();
+        return checker.Feed(bytes) && checker.Finish();
     }
-    return match;
-}
+};
 
-// Writes part[from, to) followed by endTag; nothing when the range does not
-// lie inside the part.
-void WritePiece(ChunkedWriter& out, std::string_view part, std::int64_t from, std::int64_t to,
-                std::string_view endTag) {
-    if (from < 0 || to < from || to > static_cast<std::int64_t>(part.size())) return;
-    out.Write(part.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
-    out.Write(endTag);
-}
+// Writes one judged piece: copied up to its own end tag, followed by
+// " </w:p>" or "</w:tbl>"; or, when it must be pruned, the same less the
+// references to what the package lacks; or replaced by its text: a
+// paragraph by one plain paragraph, a table by one for each paragraph that
+// the table walk finds in it. Every byte written has passed the check in
+// the form written: a copied piece when it was judged, what the writer
+// makes here before it is written. False when something made here fails
+// (it is then left out).
+bool WritePiece(ChunkedWriter& out, BodyContext& context, const BodyPiece& piece) {
+    const std::vector<DocTag>& tags = context.engine.m_arrTags;
+    const DocTag& start = tags[piece.start];
+    const DocTag& end = tags[piece.end];
+    const std::string_view whole = PieceBytes(piece, tags, context.engine.DocumentBytes());
+    if (whole.empty()) return true;
+    const std::size_t ownEndLength = OwnEndTagLength(piece, tags);
 
-// The body pieces, in token order: a ParaStart with its own ParaEnd gives the
-// paragraph (text box paragraphs inside it) up to its end tag plus " </w:p>";
-// a TableStart with its own TableEnd gives the table (nested tables inside it)
-// up to its end tag plus "</w:tbl>"; the walk goes on after that end. A start
-// without an end of its own gives nothing, and the tokens after it are taken
-// as they come.
-void WriteBody(ChunkedWriter& out, std::string_view part, const std::vector<DocTag>& tags) {
-    const std::vector<std::size_t> end = MatchEnds(tags, part);
-    std::size_t i = 0;
-    while (i < tags.size()) {
-        const DocTag& tag = tags[i];
-        if (end[i] != std::string::npos) {
-            const bool table = tag.m_kind == DocTagKind::TableStart;
-            WritePiece(out, part, DocTagBegin(tag), DocTagBegin(tags[end[i]]), table ? kTableEnd : kParagraphEnd);
-            i = end[i];
+    std::string made;
+    switch (piece.verdict) {
+        case BodyPiece::Copy:
+            out.Write(whole.substr(0, whole.size() - ownEndLength));
+            out.Write(WrittenEndTag(piece, tags));
+            return true;
+        case BodyPiece::Prune: {
+            made = PruneReferences(whole, context.targets, context.rootBindings);
+            const std::string_view ownEnd = whole.substr(whole.size() - ownEndLength);
+            if (made.size() >= ownEnd.size() && made.compare(made.size() - ownEnd.size(), ownEnd.size(), ownEnd) == 0) {
+                made.resize(made.size() - ownEnd.size());
+                made += WrittenEndTag(piece, tags);
+            }
+            break;
         }
-        ++i;
+        case BodyPiece::Replace:
+            if (start.m_kind != DocTagKind::TableStart) {
+                made = PlainParagraph(context.engine.ParagraphTexts(start.m_nPos, end.m_nPos));
+            } else {
+                for (const auto& [s, e] : context.engine.TableParagraphs(start.m_nPos, end.m_nPos))
+                    made += PlainParagraph(context.engine.ParagraphTexts(s, e));
+            }
+            break;
     }
+    if (!context.Check(made)) return false;
+    out.Write(made);
+    return true;
 }
 
-// Writes the new document part next to the old one and renames it over it.
-bool WriteDocumentPart(const std::string& path, std::string_view header, std::string_view part,
-                       const std::vector<DocTag>& tags) {
+// Writes the new document part next to the old one and renames it over it;
+// false (the old one kept) when it cannot be written or is not well-formed.
+// The document is checked whole as it is written: its frame (the template's
+// header and the body's tags) as one document, and each body piece in the
+// exact bytes written; element content that is well-formed piece by piece
+// is well-formed as a whole, so this is the check of the whole document,
+// without reading it back.
+bool WriteDocumentPart(const std::string& path, std::string_view header, BodyContext& context) {
+    const std::string bodyStart = std::string(header) + std::string(kBodyStart);
+    std::vector<xmlcheck::NamespaceBinding> bodyBindings;
+    if (!xmlcheck::IsWellFormedDocument(bodyStart + std::string(kBodyEnd)) ||
+        !xmlcheck::RootBindings(bodyStart, bodyBindings))
+        return false;
+    context.checker.SetOuterBindings(bodyBindings);
+
     const std::string temporary = core::JoinPath(core::ParentOf(path), ".document.xml.new");
     core::ByteFile file;
     if (!file.Open(temporary, core::ByteFile::Mode::CreateTruncate)) return false;
     ChunkedWriter out(file);
-    out.Write(header);
-    out.Write(kBodyStart);
-    WriteBody(out, part, tags);
+    out.Write(bodyStart);
+    bool ok = true;
+    const std::vector<DocTag>& tags = context.engine.m_arrTags;
+    std::vector<BodyPiece> pieces = PlanBodyPieces(tags, context.engine.DocumentBytes());
+    JudgeAndWriteBodyPieces(pieces, tags, context.engine.DocumentBytes(), bodyBindings, context.targets,
+                            [&](const BodyPiece& piece) { ok = WritePiece(out, context, piece) && ok; });
     out.Write(kBodyEnd);
-    bool ok = out.Finish();
+    ok = out.Finish() && ok;
     ok = file.Close() && ok;
     ok = ok && core::RenamePath(temporary, path);
     if (!ok) core::RemoveFile(temporary);
     return ok;
+}
+
+// Files of the folder tree at folder (relative names), in name order.
+void ListFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& out) {
+    std::vector<core::DirEntry> entries;
+    if (!core::ListDirectory(folder, entries)) return;
+    for (const core::DirEntry& e : entries) {
+        const std::string name = prefix.empty() ? e.name : prefix + "/" + e.name;
+        if (e.type == core::EntryType::Directory)
+            ListFiles(core::JoinPath(folder, e.name), name, out);
+        else
+            out.push_back(name);
+    }
+}
+
+// Makes every file of a damaged folder part whole before the folder moves:
+// a file that is not whole is replaced by the template's copy of it, or
+// removed when the template has none.
+void KeepOnlyWholeFiles(const std::string& damagedFolder, const std::string& templateFolder) {
+    std::vector<std::string> files;
+    ListFiles(damagedFolder, "", files);
+    for (const std::string& name : files) {
+        const std::string damaged = core::JoinPath(damagedFolder, name);
+        if (IsWholePart(damaged)) continue;
+        const std::string templ = templateFolder.empty() ? std::string() : FindPartPath(templateFolder, name);
+        if (templ.empty() || !core::IsRegularFile(templ) || ReplacePath(templ, damaged) != 1) core::RemoveFile(damaged);
+    }
+}
+
+// Moves the damaged package's part over the template's when it is whole
+// (a folder: with its files made whole). Names are matched without regard
+// to letter case; the part takes the template's name when it has one.
+void MoveWholePart(const std::string& damagedFolder, const std::string& templateFolder, const std::string& part) {
+    const std::string source = FindPartPath(damagedFolder, part);
+    if (source.empty()) return;
+    bool present = false;
+    const std::string target = ResolvePartPath(templateFolder, part, present);
+    if (core::IsDirectory(source)) {
+        KeepOnlyWholeFiles(source, present ? target : std::string());
+    } else if (!IsWholePart(source)) {
+        return;
+    }
+    if (!core::IsDirectory(core::ParentOf(target))) core::MakeDirectories(core::ParentOf(target));
+    ReplacePath(source, target);
 }
 
 // A free name for the old target while its replacement moves in: in the
@@ -176,21 +241,32 @@ int ReplacePath(const std::string& source, const std::string& target) {
 }
 
 int RebuildDocxFolder(CDocxParser& engine, const std::string& damagedFolder, const std::string& templateFolder) {
-    const std::string templateDocument = core::JoinPath(templateFolder, kDocumentPart);
+    bool templateHasDocument = false;
+    const std::string templateDocument = ResolvePartPath(templateFolder, kDocumentPart, templateHasDocument);
     std::string templateText;
-    if (!core::ReadWholeFile(templateDocument, templateText)) return 0;
+    if (!templateHasDocument || !core::ReadWholeFile(templateDocument, templateText)) return 0;
     const std::size_t bodyAt = templateText.find(kBodyStart);
     if (bodyAt == std::string::npos) return 0;
     templateText.resize(bodyAt);  // the header: declaration and document start tag
+    BodyContext context(engine);
+    if (!xmlcheck::RootBindings(templateText, context.rootBindings)) return 0;
 
-    if (core::IsRegularFile(core::JoinPath(damagedFolder, kDocumentPart))) {
-        if (!WriteDocumentPart(templateDocument, templateText, engine.DocumentBytes(), engine.m_arrTags)) return 0;
+    // The parts first, so that the body's references can be held against
+    // what the repaired package has.
+    for (const char* part : kMovedParts) MoveWholePart(damagedFolder, templateFolder, part);
+    MoveRelatedParts(damagedFolder, templateFolder);
+    DropMissingOverrides(templateFolder);
+
+    if (!FindPartPath(damagedFolder, kDocumentPart).empty()) {
+        std::string rels;
+        const std::string relsPath = FindPartPath(templateFolder, kDocumentRelationships);
+        if (!relsPath.empty()) core::ReadWholeFile(relsPath, rels);
+        context.targets = TargetsFromRelationships(rels, [&](const std::string& target) {
+            const std::string part = ResolvePartTarget("word", target);
+            return !part.empty() && !FindPartPath(templateFolder, part).empty();
+        });
+        if (!WriteDocumentPart(templateDocument, templateText, context)) return 0;
     }
     std::vector<DocTag>().swap(engine.m_arrTags);
-
-    for (const char* part : kMovedParts) {
-        ReplacePath(core::JoinPath(damagedFolder, part), core::JoinPath(templateFolder, part));
-    }
-    MoveRelatedParts(damagedFolder, templateFolder);
     return 1;
 }

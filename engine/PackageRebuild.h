@@ -9,20 +9,29 @@ class CDocxParser;
 
 // Rebuilds the template folder from the damaged package folder (both
 // extracted packages) and the engine's token list, which it empties:
-//  - word/document.xml becomes the template document's text before its first
-//    "<w:body>", "<w:body>", the paragraphs (each ending in " </w:p>") and
-//    tables (a nested table whole) copied from the engine's part, and
-//    "</w:body></w:document>". It is written to a temporary file and renamed
-//    over the old one, so a failed write leaves the old document in place.
-//  - the damaged package's content types, package relationships, document
-//    properties, settings, styles, document relationships, media, font table,
-//    theme, numbering and web settings replace the template's where the
-//    damaged package has them, and so do the parts that the moved
-//    relationship files name (see MoveRelatedParts).
-// Returns 0, changing nothing, when the template document cannot be read or
-// holds no "<w:body>", or when the new document cannot be written. When the
-// damaged package has no word/document.xml the template document stays as it
-// is, the parts are moved and the result is 1.
+//  - first the damaged package's content types, package relationships,
+//    document properties, settings, styles, document relationships, media,
+//    font table, theme, numbering and web settings replace the template's
+//    where the damaged package has them whole (an XML part non-empty and
+//    well-formed, any other part non-empty; in a folder each file that is
+//    not whole gives way to the template's copy); so do the parts that the
+//    moved relationship files name (see MoveRelatedParts); content-type
+//    overrides of parts the package lacks are dropped. Part names are
+//    matched without regard to ASCII letter case.
+//  - then word/document.xml becomes the template document's text before its
+//    first "<w:body>", "<w:body>", the paragraphs (each ending in " </w:p>")
+//    and tables (a nested table whole) copied from the engine's part, and
+//    "</w:body></w:document>". A piece that is not well-formed in the
+//    template's document is replaced by its text (one plain paragraph per
+//    paragraph), and references to relationships, notes or comments that
+//    the package lacks are taken out. The document is checked whole as it
+//    is written to a temporary file, which is renamed over the old one.
+// Returns 0 when the template document cannot be read, holds no "<w:body>"
+// or does not start a well-formed document (nothing changed then), or when
+// the new document cannot be written or is not well-formed (the old one is
+// kept; the parts have been moved). When the damaged package has no
+// word/document.xml the template document stays as it is, the parts are
+// moved and the result is 1.
 int RebuildDocxFolder(CDocxParser& engine, const std::string& damagedFolder, const std::string& templateFolder);
 
 // Moves source to target's path, replacing whatever is at target (a file or a

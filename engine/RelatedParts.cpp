@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/PackageRebuild.h"
+#include "engine/PartNames.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 
@@ -114,12 +115,13 @@ std::string RelationshipsOf(const std::string& part) {
 }
 
 // Makes part present in the rebuilt folder, moving it from the damaged
-// folder when only that has it.
+// folder when only that has it whole.
 bool BringPart(const std::string& damagedFolder, const std::string& rebuiltFolder, const std::string& part) {
-    const std::string rebuilt = core::JoinPath(rebuiltFolder, part);
-    if (core::IsRegularFile(rebuilt)) return true;
-    const std::string damaged = core::JoinPath(damagedFolder, part);
-    if (!core::IsRegularFile(damaged)) return false;
+    bool present = false;
+    const std::string rebuilt = ResolvePartPath(rebuiltFolder, part, present);
+    if (present && core::IsRegularFile(rebuilt)) return true;
+    const std::string damaged = FindPartPath(damagedFolder, part);
+    if (damaged.empty() || !IsWholePart(damaged)) return false;
     const std::string parent = core::ParentOf(rebuilt);
     if (!core::IsDirectory(parent) && !core::MakeDirectories(parent)) return false;
     return ReplacePath(damaged, rebuilt) == 1;
@@ -147,19 +149,33 @@ bool ReplaceFileContent(const std::string& path, const std::string& content) {
 
 }  // namespace
 
-std::vector<RelationshipElement> ParseRelationships(std::string_view xml) {
-    static constexpr std::string_view kOpen = "<Relationship";
-    static constexpr std::string_view kClose = "</Relationship";
-    std::vector<RelationshipElement> out;
+namespace {
+
+// The complete elements of this name in xml (their attributes decoded), in
+// order; parsing stops at the first one that is cut off.
+struct ElementSpan {
+    std::size_t begin = 0, end = 0;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string Attribute(std::string_view name) const {
+        for (const auto& [n, v] : attributes)
+            if (n == name) return v;
+        return {};
+    }
+};
+
+std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view elementName) {
+    const std::string kOpen = "<" + std::string(elementName);
+    const std::string kClose = "</" + std::string(elementName);
+    std::vector<ElementSpan> out;
     std::size_t at = 0;
     while ((at = xml.find(kOpen, at)) != std::string_view::npos) {
         std::size_t pos = at + kOpen.size();
         if (pos >= xml.size()) break;
         if (!IsSpace(xml[pos]) && xml[pos] != '/' && xml[pos] != '>') {
-            at = pos;  // "<Relationships" or another name
+            at = pos;  // a longer name
             continue;
         }
-        RelationshipElement element;
+        ElementSpan element;
         element.begin = at;
         bool complete = false;
         bool selfClosing = false;
@@ -191,8 +207,7 @@ std::vector<RelationshipElement> ParseRelationships(std::string_view xml) {
             const std::size_t valueEnd = xml.find(quote, pos);
             if (valueEnd == std::string_view::npos) break;
             const std::string_view value = xml.substr(pos, valueEnd - pos);
-            if (name == "Target") element.target = DecodeXmlText(value);
-            if (name == "TargetMode") element.external = DecodeXmlText(value) == "External";
+            element.attributes.emplace_back(std::string(name), DecodeXmlText(value));
             pos = valueEnd + 1;
         }
         if (!complete) break;  // cut off inside the start tag
@@ -207,6 +222,23 @@ std::vector<RelationshipElement> ParseRelationships(std::string_view xml) {
         element.end = pos;
         out.push_back(element);
         at = pos;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<RelationshipElement> ParseRelationships(std::string_view xml) {
+    std::vector<RelationshipElement> out;
+    for (const ElementSpan& span : ParseElements(xml, "Relationship")) {
+        RelationshipElement element;
+        element.begin = span.begin;
+        element.end = span.end;
+        element.target = span.Attribute("Target");
+        element.external = span.Attribute("TargetMode") == "External";
+        element.id = span.Attribute("Id");
+        element.type = span.Attribute("Type");
+        out.push_back(std::move(element));
     }
     return out;
 }
@@ -253,9 +285,9 @@ void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebui
     while (!pending.empty()) {
         const std::string relsPath = pending.front();
         pending.pop_front();
-        const std::string relsFile = core::JoinPath(rebuiltFolder, relsPath);
+        const std::string relsFile = FindPartPath(rebuiltFolder, relsPath);
         std::string xml;
-        if (!core::IsRegularFile(relsFile) || !core::ReadWholeFile(relsFile, xml)) continue;
+        if (relsFile.empty() || !core::IsRegularFile(relsFile) || !core::ReadWholeFile(relsFile, xml)) continue;
         const std::string baseFolder = SourceFolderOfRelationships(relsPath);
 
         std::string kept;
@@ -280,4 +312,25 @@ void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebui
             ReplaceFileContent(relsFile, kept);
         }
     }
+}
+
+void DropMissingOverrides(const std::string& packageFolder) {
+    const std::string path = FindPartPath(packageFolder, "[Content_Types].xml");
+    std::string xml;
+    if (path.empty() || !core::ReadWholeFile(path, xml)) return;
+    std::string kept;
+    std::size_t copiedUpTo = 0;
+    for (const ElementSpan& span : ParseElements(xml, "Override")) {
+        const std::string name = span.Attribute("PartName");
+        const std::string part = ResolvePartTarget("", name);
+        const std::string decoded = ResolvePartTarget("", PercentDecode(name));
+        if ((!part.empty() && !FindPartPath(packageFolder, part).empty()) ||
+            (!decoded.empty() && !FindPartPath(packageFolder, decoded).empty()))
+            continue;
+        kept.append(xml, copiedUpTo, span.begin - copiedUpTo);
+        copiedUpTo = span.end;
+    }
+    if (copiedUpTo == 0) return;
+    kept.append(xml, copiedUpTo, std::string::npos);
+    ReplaceFileContent(path, kept);
 }

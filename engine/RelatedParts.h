@@ -11,7 +11,9 @@
 // relationship file of that part, when the damaged package has one), and a
 // relationship whose target is in neither folder is dropped from its file.
 // Relationship files of the parts reached are followed the same way.
-// Targets that would lie outside the package count as missing.
+// Targets that would lie outside the package count as missing. Part names
+// are matched without regard to ASCII letter case, and only a whole part
+// (IsWholePart) is moved.
 void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebuiltFolder);
 
 // One Relationship element of a relationship file.
@@ -20,10 +22,16 @@ struct RelationshipElement {
     std::size_t end = 0;    // offset just past its end
     std::string target;     // the Target attribute, entities decoded
     bool external = false;  // TargetMode="External"
+    std::string id;         // the Id attribute, entities decoded
+    std::string type;       // the Type attribute, entities decoded
 };
 
 // The complete Relationship elements of a relationship file, in order.
 std::vector<RelationshipElement> ParseRelationships(std::string_view xml);
+
+// Drops from the content types ([Content_Types].xml) of the package folder
+// every Override whose part the folder does not hold.
+void DropMissingOverrides(const std::string& packageFolder);
 
 // The package path (no leading "/") that target names from a part in
 // baseFolder ("" for the package root, else without trailing "/"); "" when

@@ -1,5 +1,7 @@
 // Run extraction: turns the pruned tokens into run records with the run
 // formatting read last before each text.
+#include <algorithm>
+
 #include "engine/CDocxParser.h"
 #include "engine/Progress.h"
 #include "engine/XmlBytes.h"
@@ -30,6 +32,15 @@ constexpr std::size_t kPreserveAttributeLength = 21;
 bool IsTextStartAt(std::string_view data, std::int64_t pos) {
     const char c = ByteAt(data, pos + 4);
     return (c == '>' || c == ' ') && BytesAt(data, pos, "<w:t");
+}
+
+// The text of a text element whose start tag's window is at textStart and
+// whose "</w:t>" is at endTag: everything after the 5-byte window, less the
+// xml:space attribute's 21 bytes when the text mentions one.
+std::string_view ElementText(std::string_view data, std::int64_t textStart, std::int64_t endTag) {
+    std::string_view text = docxml::UpToZero(docxml::Slice(data, textStart + kTextSkew, endTag));
+    if (docxml::Contains(text, "xml:space=")) text = text.substr(std::min(text.size(), kPreserveAttributeLength));
+    return text;
 }
 
 // The patterns of a properties block. Each holds "w:" at colon - 1, which
@@ -239,15 +250,33 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                 break;
             case ParaEvent::kTextEnd:
                 if (textStart >= 0 && tag.pos - kTextSkew - textStart >= 1) {
-                    std::string_view text = docxml::UpToZero(docxml::Slice(data, textStart + kTextSkew, tag.pos));
-                    if (docxml::Contains(text, "xml:space="))
-                        text = text.substr(std::min(text.size(), kPreserveAttributeLength));
-                    AppendTextRun(text);
+                    AppendTextRun(ElementText(data, textStart, tag.pos));
                     textStart = -1;
                 }
                 break;
         }
     }
+}
+
+std::vector<std::string_view> CDocxParser::ParagraphTexts(std::int64_t start, std::int64_t end) const {
+    // The text tags as ParseParagraphTags takes them: start tags at offsets
+    // start through end, end tags whose window lies there; each text from a
+    // start to the next end.
+    const std::string_view data = DocumentBytes();
+    std::vector<std::string_view> texts;
+    std::int64_t textStart = -1;
+    docxml::ForEachTagStart(data, start, end + kTextSkew + 1, [&](std::int64_t pos) {
+        if (pos <= end && IsTextStartAt(data, pos)) {
+            textStart = pos;
+        } else if (pos - kTextSkew >= start && BytesAt(data, pos, kTextEnd)) {
+            if (textStart >= 0 && pos - kTextSkew - textStart >= 1) {
+                texts.push_back(ElementText(data, textStart, pos));
+                textStart = -1;
+            }
+        }
+        return true;
+    });
+    return texts;
 }
 
 void CDocxParser::ApplyPropertiesBlock(std::string_view block) {

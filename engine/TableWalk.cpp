@@ -45,6 +45,23 @@ MarkRange MarksIn(const std::vector<TagMark>& marks, std::size_t& cursor, std::i
 
 }  // namespace
 
+bool CDocxParser::WalkGoesOn() const { return m_pParagraphSink != nullptr || KeepGoing(); }
+
+std::vector<std::pair<std::int64_t, std::int64_t>> CDocxParser::TableParagraphs(std::int64_t tableStart,
+                                                                                std::int64_t tableEnd) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> paragraphs;
+    const RunRecord run = m_run;
+    const std::int32_t rows = m_nRowCount;
+    const std::int32_t cells = m_nCellCount;
+    m_pParagraphSink = &paragraphs;
+    ParseTable(tableStart, tableEnd);
+    m_pParagraphSink = nullptr;
+    m_run = run;
+    m_nRowCount = rows;
+    m_nCellCount = cells;
+    return paragraphs;
+}
+
 void CDocxParser::ParseTable(std::int64_t tableStart, std::int64_t tableEnd) {
     const std::string_view data = DocumentBytes();
     // The tokens' tags: "<w:tbl" 18 bytes after tableStart, "</w:tbl>" 25
@@ -54,7 +71,7 @@ void CDocxParser::ParseTable(std::int64_t tableStart, std::int64_t tableEnd) {
     if (docxml::IsTableStartAt(data, from)) {
         int depth = 0;  // of tables nested in this one
         docxml::ForEachTagStart(data, from + 1, to, [&](std::int64_t pos) {
-            if (!KeepGoing()) return false;
+            if (!WalkGoesOn()) return false;
             if (docxml::IsTableStartAt(data, pos)) {
                 ++depth;
             } else if (BytesAt(data, pos, kTableEnd)) {
@@ -88,7 +105,7 @@ void CDocxParser::ParseRows() {
     std::size_t paraCursor = 0;
     const std::size_t count = m_arrRowMarks.size();
     for (std::size_t i = 0; i + 1 < count; ++i) {
-        if (!KeepGoing()) break;
+        if (!WalkGoesOn()) break;
         const TagMark mark = m_arrRowMarks[i];
         if (mark.m_chKind != 'S') continue;
         const TagMark next = m_arrRowMarks[i + 1];
@@ -104,7 +121,7 @@ void CDocxParser::ParseRows() {
 // Cells of one row (cell marks [first, last)), numbered from 1 like rows.
 void CDocxParser::ParseCells(std::size_t first, std::size_t last, std::size_t& paraCursor) {
     for (std::size_t i = first; i + 1 < last; ++i) {
-        if (!KeepGoing()) break;
+        if (!WalkGoesOn()) break;
         const TagMark mark = m_arrCellMarks[i];
         const TagMark next = m_arrCellMarks[i + 1];
         if (mark.m_chKind != 'S' || next.m_chKind != 'E') continue;
@@ -118,8 +135,11 @@ void CDocxParser::ParseCells(std::size_t first, std::size_t last, std::size_t& p
 // directly followed by an end mark.
 void CDocxParser::ParseCellParagraphs(std::size_t first, std::size_t last) {
     for (std::size_t i = first; i + 1 < last; ++i) {
-        if (!KeepGoing()) break;
-        if (m_arrParaMarks[i].m_chKind == 'S' && m_arrParaMarks[i + 1].m_chKind == 'E')
+        if (!WalkGoesOn()) break;
+        if (m_arrParaMarks[i].m_chKind != 'S' || m_arrParaMarks[i + 1].m_chKind != 'E') continue;
+        if (m_pParagraphSink)
+            m_pParagraphSink->emplace_back(m_arrParaMarks[i].m_nPos, m_arrParaMarks[i + 1].m_nPos);
+        else
             ParseParagraph(m_arrParaMarks[i].m_nPos, m_arrParaMarks[i + 1].m_nPos);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/CDocxParser.h"
 #include "engine/PackageRebuild.h"
+#include "engine/PartNames.h"
 #include "parser_test_util.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
@@ -18,7 +19,9 @@ namespace {
 
 const std::string kTemplateHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
 const std::string kTemplateDocument =
     kTemplateHeader + "<w:body><w:p w:rsidR=\"00AA\"/><w:sectPr><w:pgSz w:w=\"12240\"/></w:sectPr></w:body></w:document>";
 const std::string kDamagedHead =
@@ -195,25 +198,161 @@ TEST_F(Rebuild, TemplateDocumentWithoutBodyChangesNothing) {
     EXPECT_EQ(m_engine.m_arrTags.size(), 2u);
 }
 
+TEST_F(Rebuild, TemplateHeaderThatIsNotWellFormedChangesNothing) {
+    // The rebuilt document could not be well-formed: its prefixes are not declared.
+    Prepare(kDamagedHead + kP1 + kDamagedSection);
+    const std::string badTemplate = "<?xml version=\"1.0\"?>\r\n<w:document><w:body><w:p/></w:body></w:document>";
+    ASSERT_TRUE(WriteTree(m_template, {{"word/document.xml", badTemplate}}));
+    ASSERT_TRUE(WriteTree(m_damaged, {{"word/styles.xml", "<D/>"}}));
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 0);
+    EXPECT_EQ(RebuiltDocument(), badTemplate);
+    EXPECT_TRUE(core::IsRegularFile(m_damaged + "/word/styles.xml"));
+    EXPECT_EQ(m_engine.m_arrTags.size(), 2u);
+}
+
 TEST_F(Rebuild, DocumentThatCannotBeWrittenKeepsTheOldOne) {
     Prepare(kDamagedHead + kP1 + kDamagedSection);
-    ASSERT_TRUE(WriteTree(m_damaged, {{"word/styles.xml", "D"}}));
     // The temporary file's name is taken by a folder, so the write fails.
     ASSERT_TRUE(core::MakeDirectories(m_template + "/word/.document.xml.new/x"));
     EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 0);
     EXPECT_EQ(RebuiltDocument(), kTemplateDocument);
-    EXPECT_TRUE(core::IsRegularFile(m_damaged + "/word/styles.xml")) << "nothing is moved";
     EXPECT_EQ(m_engine.m_arrTags.size(), 2u);
 }
 
 TEST_F(Rebuild, MissingDamagedDocumentStillMovesThePartsAndEmptiesTheTokens) {
     Prepare(kDamagedHead + kP1 + kDamagedSection);
-    ASSERT_TRUE(WriteTree(m_damaged, {{"word/styles.xml", "D"}}));
+    ASSERT_TRUE(WriteTree(m_damaged, {{"word/styles.xml", "<D/>"}}));
     ASSERT_TRUE(core::RemoveFile(m_damaged + "/word/document.xml"));
     EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);
     EXPECT_EQ(RebuiltDocument(), kTemplateDocument);
     std::string styles;
     EXPECT_TRUE(core::ReadWholeFile(m_template + "/word/styles.xml", styles));
-    EXPECT_EQ(styles, "D");
+    EXPECT_EQ(styles, "<D/>");
     EXPECT_TRUE(m_engine.m_arrTags.empty());
+}
+
+namespace {
+
+// A piece replaced by its text.
+std::string Plain(const std::string& text) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+}
+
+}  // namespace
+
+TEST_F(Rebuild, PiecesThatAreNotWellFormedKeepOnlyTheirText) {
+    struct Case {
+        const char* what;
+        std::string piece;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"a tag cut in half", "<w:p w:rsidR=\"1\"><w:r><w:t>kept &amp; text</w:t></w:r><w:r><w: </w:p>",
+         Plain("kept &amp; text")},
+        {"an end tag whose start was lost", "<w:p w:rsidR=\"1\"><w:t>a</w:t></w:r></w:p>", Plain("a")},
+        {"an undeclared prefix", "<w:p w:rsidR=\"1\"><w15:x/><w:r><w:t>b</w:t></w:r></w:p>", Plain("b")},
+        {"bytes that are no characters", "<w:p w:rsidR=\"1\"><w:r><w:t>c\x01" "d\xC3(</w:t></w:r></w:p>", Plain("cd(")},
+        {"a bare ampersand and brackets", "<w:p w:rsidR=\"1\"><w:r><w:t>x & y <z></w:t></w:r></w:p>",
+         Plain("x &amp; y &lt;z&gt;")},
+        {"an unterminated comment", "<w:p w:rsidR=\"1\"><!-- <w:r><w:t>e</w:t></w:r></w:p>", Plain("e")},
+        {"no text", "<w:p w:rsidR=\"1\"><w:r><w:br/></w:r><w:r></w:p>", ""},
+        {"a table: one paragraph per paragraph of its cells",
+         "<w:tbl><w:tr><w:tc><w:p w:rsidR=\"1\"><w:r><w:t>c1</w:t></w:r></w:p></w:tc><w:tc><w:p w:rsidR=\"2\"><w:r>"
+         "<w:t>c2</w:t></w:r></w:p><w:p w:rsidR=\"3\"/><w:bad></w:tc></w:tr></w:tbl>",
+         Plain("c1") + Plain("c2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string damaged = dir / "d";
+        const std::string tmpl = dir / "t";
+        ASSERT_TRUE(WriteTree(damaged, {{"word/document.xml", kDamagedHead + kP1 + c.piece + kDamagedSection}}));
+        ASSERT_TRUE(WriteTree(tmpl, {{"word/document.xml", kTemplateDocument}}));
+        CDocxParser engine;
+        ASSERT_EQ(engine.OpenDocumentXml(damaged + "/word/document.xml"), 1);
+        engine.ScanTags();
+        engine.PruneTableTags();
+        EXPECT_EQ(RebuildDocxFolder(engine, damaged, tmpl), 1);
+        std::string text;
+        ASSERT_TRUE(core::ReadWholeFile(tmpl + "/word/document.xml", text));
+        EXPECT_EQ(text, Rebuilt(Copied(kP1) + c.written));
+    }
+}
+
+TEST_F(Rebuild, ReferencesToWhatThePackageLacksAreTakenOut) {
+    const std::string rels =
+        "<Relationships xmlns=\"urn:rels\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+        "Target=\"media/image1.png\"/>"
+        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+        "Target=\"https://example.org/\" TargetMode=\"External\"/>"
+        "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes\" "
+        "Target=\"footnotes.xml\"/></Relationships>";
+    const std::string drawing = "<w:drawing><a:blip xmlns:a=\"urn:a\" r:embed=\"rId1\"/></w:drawing>";
+    const std::string lostDrawing = "<w:drawing><wp:inline xmlns:wp=\"urn:wp\"><a:blip xmlns:a=\"urn:a\" r:embed=\"rId9\"/>"
+                                    "</wp:inline></w:drawing>";
+    const std::string piece = "<w:p w:rsidR=\"1\"><w:r>" + drawing + lostDrawing +
+                              "<w:t>pic</w:t><w:footnoteReference w:id=\"1\"/><w:endnoteReference w:id=\"1\"/></w:r>"
+                              "<w:hyperlink r:id=\"rId2\"><w:r><w:t>kept</w:t></w:r></w:hyperlink>"
+                              "<w:hyperlink r:id=\"rId7\" w:history=\"1\"><w:r><w:t>unlinked</w:t></w:r></w:hyperlink>"
+                              "<w:r><w:pict><v:shape xmlns:v=\"urn:v\"><v:imagedata r:id=\"rId8\"/></v:shape></w:pict></w:r>"
+                              "</w:p>";
+    // The footnotes part is lost, so its relationship goes too.
+    ASSERT_TRUE(WriteTree(m_damaged, {{"word/_rels/document.xml.rels", rels}, {"word/media/image1.png", "png"}}));
+    Prepare(kDamagedHead + piece + kDamagedSection);
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);
+    EXPECT_EQ(RebuiltDocument(),
+              Rebuilt("<w:p w:rsidR=\"1\"><w:r>" + drawing + "<w:t>pic</w:t></w:r>"
+                      "<w:hyperlink r:id=\"rId2\"><w:r><w:t>kept</w:t></w:r></w:hyperlink>"
+                      "<w:r><w:t>unlinked</w:t></w:r><w:r></w:r> </w:p>"));
+}
+
+TEST(RebuildParts, OnlyWholePartsReplaceTheTemplatesAndNamesMatchInAnyCase) {
+    TempDir dir;
+    const std::string damaged = dir / "d";
+    const std::string tmpl = dir / "t";
+    const std::string types = "<Types xmlns=\"urn:ct\"><Override PartName=\"/word/document.xml\" ContentType=\"d\"/>"
+                              "<Override PartName=\"/word/footnotes.xml\" ContentType=\"f\"/>"
+                              "<Override PartName=\"/Word/Styles.xml\" ContentType=\"s\"/></Types>";
+    ASSERT_TRUE(WriteTree(damaged, {
+                                       {"Word/Document.xml", kDamagedHead + kP1 + kDamagedSection},
+                                       {"[Content_Types].xml", types},
+                                       {"Word/styles.xml", "<w:styles><w:style"},  // cut
+                                       {"word/Settings.xml", "<settings>damaged</settings>"},
+                                       {"DocProps/core.xml", ""},  // empty
+                                       {"DocProps/app.xml", "<app>damaged</app>"},
+                                       {"word/theme/theme1.xml", "<theme>"},  // cut; the template has one
+                                       {"word/media/image1.png", ""},         // empty; the template has none
+                                       {"word/media/image2.png", "png"},
+                                   }));
+    ASSERT_TRUE(WriteTree(tmpl, {
+                                    {"word/document.xml", kTemplateDocument},
+                                    {"[Content_Types].xml", "<Types/>"},
+                                    {"word/styles.xml", "<styles>template</styles>"},
+                                    {"word/settings.xml", "<settings>template</settings>"},
+                                    {"docProps/core.xml", "<core>template</core>"},
+                                    {"word/theme/theme1.xml", "<theme>template</theme>"},
+                                }));
+    parsertest::RunningFlag running;
+    CDocxParser engine;
+    ASSERT_EQ(engine.OpenDocumentXml(DocumentPartPath(damaged)), 1);
+    EXPECT_EQ(DocumentPartPath(damaged), damaged + "/Word/Document.xml");
+    engine.ScanTags();
+    engine.PruneTableTags();
+    EXPECT_EQ(RebuildDocxFolder(engine, damaged, tmpl), 1);
+    const FileTree expected = {
+        {"word/document.xml", Rebuilt(Copied(kP1))},
+        // Whole: the content types (less the override of a part that is not there) ...
+        {"[Content_Types].xml", "<Types xmlns=\"urn:ct\"><Override PartName=\"/word/document.xml\" ContentType=\"d\"/>"
+                                "<Override PartName=\"/Word/Styles.xml\" ContentType=\"s\"/></Types>"},
+        {"word/settings.xml", "<settings>damaged</settings>"},
+        // ... and of the folders the whole files, the template's where the damaged ones are not.
+        {"docProps/app.xml", "<app>damaged</app>"},
+        {"docProps/core.xml", "<core>template</core>"},
+        {"word/theme/theme1.xml", "<theme>template</theme>"},
+        {"word/media/image2.png", "png"},
+        // Not whole: the template's stays.
+        {"word/styles.xml", "<styles>template</styles>"},
+    };
+    EXPECT_EQ(ReadTree(tmpl), expected);
 }

@@ -27,11 +27,20 @@ std::string Rel(const std::string& id, const std::string& target, const std::str
            (mode.empty() ? "" : " TargetMode=\"" + mode + "\"") + "/>";
 }
 
-const std::string kTemplateDocument = "<?xml?>\r\n<w:document><w:body><w:p/></w:body></w:document>";
-const std::string kDamagedDocument = "<?xml?>\r\n<w:document><w:body><w:p w:rsidR=\"1\">x</w:p></w:body></w:document>";
+const std::string kDocumentHead = "<?xml version=\"1.0\"?>\r\n<w:document xmlns:w=\"urn:w\">";
+const std::string kTemplateDocument = kDocumentHead + "<w:body><w:p/></w:body></w:document>";
+const std::string kDamagedDocument = kDocumentHead + "<w:body><w:p w:rsidR=\"1\">x</w:p></w:body></w:document>";
+
+// The XML parts' contents as well-formed documents, so that they count as whole.
+FileTree Wrapped(FileTree tree) {
+    for (auto& [name, content] : tree)
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0 && content[0] != '<')
+            content = "<x>" + content + "</x>";
+    return tree;
+}
 
 FileTree TemplateTree() {
-    return {
+    return Wrapped({
         {"[Content_Types].xml", "T types"},
         {"_rels/.rels", kRelsHead + Rel("rId1", "word/document.xml") + kRelsTail},
         {"_rels/template-only.rels", "T"},
@@ -44,7 +53,7 @@ FileTree TemplateTree() {
         {"word/fontTable.xml", "T fonts"},
         {"word/webSettings.xml", "T web"},
         {"word/theme/theme1.xml", "T theme"},
-    };
+    });
 }
 
 // Relationship file of the damaged document: the usual parts, media, a
@@ -58,7 +67,7 @@ const std::string kDamagedDocumentRels =
     "<Relationship Id='rId12' Type='urn:t' Target='fontTable.xml'></Relationship>" + kRelsTail;
 
 FileTree DamagedTree() {
-    return {
+    return Wrapped({
         {"[Content_Types].xml", "D types"},
         {"_rels/.rels", kRelsHead + Rel("rId1", "word/document.xml") + Rel("rId2", "docProps/core.xml") +
                             Rel("rId3", "docProps/app.xml") + kRelsTail},
@@ -78,7 +87,7 @@ FileTree DamagedTree() {
         {"customXml/_rels/item1.xml.rels", kRelsHead + Rel("rId1", "itemProps1.xml") + kRelsTail},
         {"customXml/itemProps1.xml", "D props"},
         {"outside.xml", "D outside"},
-    };
+    });
 }
 
 class RebuildMoves : public ::testing::Test {
@@ -134,7 +143,7 @@ TEST_F(RebuildMoves, DamagedPartsAndTheirRelatedPartsReplaceTheTemplates) {
         {"customXml/_rels/item1.xml.rels", damaged.at("customXml/_rels/item1.xml.rels")},
         {"customXml/itemProps1.xml", damaged.at("customXml/itemProps1.xml")},
         // ... and the rebuilt document.
-        {"word/document.xml", "<?xml?>\r\n<w:document><w:body><w:p w:rsidR=\"1\">x </w:p></w:body></w:document>"},
+        {"word/document.xml", kDocumentHead + "<w:body><w:p w:rsidR=\"1\">x </w:p></w:body></w:document>"},
     };
     EXPECT_EQ(ReadTree(m_template), expected);
     // What stays behind in the damaged folder: its document, a part no

@@ -1,0 +1,17 @@
+#pragma once
+// The stand-in for a body piece that is not well-formed: its text, kept as
+// one plain paragraph.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// "<w:p><w:r><w:t xml:space="preserve">" + the texts one after another as
+// character data + "</w:t></w:r></w:p>"; "" when the texts hold nothing.
+// The texts are raw bytes of the damaged part: a well-formed reference
+// stays as written, "<", ">" and any other "&" are escaped, and bytes that
+// are not valid UTF-8 or not XML characters are dropped.
+std::string PlainParagraph(const std::vector<std::string_view>& texts);
+
+// Appends text to out as well-formed character data, as PlainParagraph
+// takes each text.
+void AppendCharacterData(std::string& out, std::string_view text);
