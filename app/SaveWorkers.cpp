@@ -156,8 +156,10 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     page->SetStatusText(texts::kExtractingStatus);
     if (engine.IsOpen()) engine.Close();
     page->SetStatusText(texts::kWritingStatus);
-    // An empty name would make the package's path the output folder itself.
-    const bool packable = !file.name.empty() && !t_tooLarge;
+    // An empty name would make the package's path the output folder itself;
+    // a failed rebuild (too large, or a document that could not be written
+    // whole) leaves nothing worth packing.
+    const bool packable = !file.name.empty() && rebuilt == 1;
     const int packed = packable ? PackFolder(outputFolder + file.name, file.templateFolder) : 0;
     // Nor is a package that could not be written whole.
     if (packable && packed != 1) core::RemoveFile(outputFolder + file.name);

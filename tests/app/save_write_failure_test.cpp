@@ -69,3 +69,9 @@ TEST_F(SaveWriteFailureTest, ExtractionThatCannotWriteIsNoRecovery) {
     const std::string folder = SaveFailing(RECOVERY_STANDARD, "/word/document.xml");
     EXPECT_TRUE(Names(folder).empty());
 }
+
+TEST_F(SaveWriteFailureTest, DocumentThatCannotBeRebuiltGivesNoPackage) {
+    app->m_strSelectedFile = WriteInput("Report.docx", testsupport::ModernDamagedDocx(false));
+    const std::string folder = SaveFailing(RECOVERY_ADVANCED, "/.document.xml.new");
+    EXPECT_TRUE(Names(folder).empty());
+}
