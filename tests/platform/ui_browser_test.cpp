@@ -422,11 +422,18 @@ TEST(SimpleBrowser, OpenFromAWorkerReturnsWithThePageShown) {
         EXPECT_TRUE(shown);
         EXPECT_FALSE(platform::core::PathExists(folder));
         pane.window.show();
-        testsupport::WaitUntil([] { return false; }, 100);
         EXPECT_TRUE(pane.Text().contains("Recovered paragraph"));
+        // The long page is laid out in the background: scroll to its end until
+        // the layout is done and the picture (from memory: its file is gone)
+        // is in sight.
         QScrollBar* bar = pane.browser.Browser()->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        EXPECT_EQ(CountPixels(pane.Shot(), kBlue), 30 * 30) << visible;
+        int blue = 0;
+        testsupport::WaitUntil([&] {
+            bar->setValue(bar->maximum());
+            blue = CountPixels(pane.Shot(), kBlue);
+            return blue == 30 * 30;
+        });
+        EXPECT_EQ(blue, 30 * 30) << visible;
     }
 }
 
