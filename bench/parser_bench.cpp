@@ -9,12 +9,13 @@
 //
 // A last row feeds a part of tiny paragraphs that inflates to 2 GB (as a
 // small, highly compressed package can) through the same pipeline under a
-// memory budget: the pipeline must stop at the budget, as the workers then
+// memory budget (the engine's own unless --budget is given): the pipeline
+// must stop at the budget, as the workers then
 // report the document as not recovered, with its peak memory bounded and in
 // reasonable time, instead of growing until the system runs out.
 //
 // Usage: parser_bench [folder] [sizes in MB, default 10 50 100]
-//        [--tiny MB (default 2000, 0: no such row)] [--budget MB (default 512)]
+//        [--tiny MB (default 2000, 0: no such row)] [--budget MB (default: the engine's own)]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -367,7 +368,7 @@ int main(int argc, char** argv) {
     std::string folder;
     std::vector<std::size_t> sizes;
     std::size_t tinyMegabytes = 2000;
-    double budgetMegabytes = 512;
+    double budgetMegabytes = 0;  // the engine's default budget
     bool folderGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -416,9 +417,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "measurement of the tiny-paragraph part failed\n");
             return 1;
         }
-        std::printf("\n== tiny paragraphs: part %.1f MB (%zu MB decimal), budget %.0f MB; %zu tokens, %zu runs when "
+        const std::string budget =
+            r.budgetMegabytes > 0 ? std::to_string(static_cast<long>(r.budgetMegabytes)) + " MB" : "the engine's own";
+        std::printf("\n== tiny paragraphs: part %.1f MB (%zu MB decimal), budget %s; %zu tokens, %zu runs when "
                     "it ended; %s; baseline (memchr '<' count) %.1f ms\n",
-                    r.megabytes, tinyMegabytes, r.budgetMegabytes, r.tags, r.runs,
+                    r.megabytes, tinyMegabytes, budget.c_str(), r.tags, r.runs,
                     r.overBudget ? "stopped at the budget (not recovered)" : "within the budget (page written)",
                     r.baseline * 1e3);
         PrintRow(r);

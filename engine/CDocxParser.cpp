@@ -50,8 +50,7 @@ void CDocxParser::FixBudget() {
         return;
     }
     const std::uint64_t half = platform::core::AvailableMemoryBytes() / 2;
-    m_nBudget = static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::max<std::uint64_t>(half, kMinMemoryBudget), std::numeric_limits<std::size_t>::max()));
+    m_nBudget = static_cast<std::size_t>(std::clamp<std::uint64_t>(half, kMinMemoryBudget, kMaxMemoryBudget));
 }
 
 bool CDocxParser::KeepGoing() const { return !m_bOverBudget && platform::core::ReadRunningFlag(); }

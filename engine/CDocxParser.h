@@ -78,8 +78,13 @@ public:
     // then do nothing, and the callers report the document as not recovered.
     // A part of 2 GiB or more (beyond the 32-bit offsets) counts the same way.
     // The budget is fixed when the scan starts: half of the memory the system
-    // reports available then, at least kMinMemoryBudget.
+    // reports available then, at least kMinMemoryBudget and at most
+    // kMaxMemoryBudget. The lists of real documents stay far below the
+    // ceiling (a 100 MB part needs about 40 MB); only a pathological part,
+    // millions of empty paragraphs, reaches it, and it must not take a
+    // desktop's memory on the way.
     static constexpr std::size_t kMinMemoryBudget = std::size_t(256) << 20;
+    static constexpr std::size_t kMaxMemoryBudget = std::size_t(1) << 30;
     bool MemoryBudgetExceeded() const { return m_bOverBudget; }
     // Replaces the budget of every engine that starts a scan from now on
     // (0: back to the default). For tests and benchmarks.
