@@ -194,14 +194,7 @@ TEST(ZipExtract, EmptyFileAndMissingFile) {
         EXPECT_EQ(run.recorder.Positions(), (std::vector<std::uint64_t>{0, 1000}));
     }
     ZipRun run;
-    for (const std::string& path : {run.Dir() / "missing.docx", run.Dest()}) {  // a folder is no archive either
-        SCOPED_TRACE(path);
-        run.recorder.messages.clear();
-        auto got = run.RunFile(path);
-        EXPECT_EQ(got.result, 0);
-        EXPECT_TRUE(got.messages.empty());
-        EXPECT_TRUE(got.tree.empty());
-    }
+    ziptest::ExpectRefused(run, {run.Dir() / "missing.docx", run.Dest()});  // a folder is no archive either
 }
 
 TEST(ZipExtract, SecondExtractionOnOneObjectFindsOnlyItsOwnEntries) {

@@ -196,14 +196,7 @@ TEST(ZipSalvage, InputThatIsNoRegularFileIsRefusedAtOnce) {
     const std::string fifoLink = run.Dir() / "pipe-link.docx";
     ASSERT_EQ(::symlink(fifo.c_str(), fifoLink.c_str()), 0);
     // A FIFO without a writer would block a plain open for ever.
-    for (const std::string& path : {fifo, fifoLink, std::string("/dev/null"), folder}) {
-        SCOPED_TRACE(path);
-        run.recorder.messages.clear();
-        auto got = run.RunFile(path);
-        EXPECT_EQ(got.result, 0);
-        EXPECT_TRUE(got.messages.empty());
-        EXPECT_TRUE(got.tree.empty());
-    }
+    ziptest::ExpectRefused(run, {fifo, fifoLink, "/dev/null", folder});
 }
 
 TEST(ZipSalvage, FailedWriteEndsTheExtraction) {

@@ -14,6 +14,8 @@
 #include "support/TempDir.h"
 #include "support/ZipBuilder.h"
 
+#include <gtest/gtest.h>
+
 namespace ziptest {
 
 struct Extraction {
@@ -55,6 +57,18 @@ public:
 private:
     testsupport::TempDir m_dir;
 };
+
+// Each path is no archive that can be opened: 0, no message, nothing written.
+inline void ExpectRefused(ZipRun& run, std::initializer_list<std::string> paths) {
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        run.recorder.messages.clear();
+        const Extraction got = run.RunFile(path);
+        EXPECT_EQ(got.result, 0);
+        EXPECT_TRUE(got.messages.empty());
+        EXPECT_TRUE(got.tree.empty());
+    }
+}
 
 using testsupport::InflatePrefix;
 
