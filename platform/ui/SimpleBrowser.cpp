@@ -1,9 +1,11 @@
 #include "platform/ui/SimpleBrowser.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <algorithm>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFrame>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -18,9 +20,12 @@
 #include <QTextImageFormat>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
+#include <thread>
 
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
+#include "platform/ui/PageShare.h"
 #include "platform/ui/PageSource.h"
 #include "platform/ui/UiBridge.h"
 
@@ -34,7 +39,7 @@ namespace {
 // Every picture is kept in the document once loaded, so the files may go.
 class PaneDocument : public QTextDocument {
 public:
-    explicit PaneDocument(QObject* parent) : QTextDocument(parent) {
+    PaneDocument() {
         QFont font(QStringLiteral("Times New Roman"));
         font.setStyleHint(QFont::Serif);
         font.setPixelSize(16);  // a browser's default text
@@ -62,6 +67,9 @@ public:
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override {
+        // A page read off the UI thread loads its pictures later, on the UI
+        // thread (LoadPictures): pixmaps belong there.
+        if (type == QTextDocument::ImageResource && !IsUiThread()) return {};
         QByteArray data;
         const bool found = m_hasParts ? FetchPart(name, data) : FetchFile(name, data);
         if (type == QTextDocument::ImageResource) {
@@ -162,6 +170,19 @@ private:
     page::MhtmlDocument m_parts;
 };
 
+// The first `limit` bytes of a regular file (fewer when it is shorter).
+bool ReadBeginning(const std::string& path, qsizetype limit, QByteArray& data) {
+    core::ByteFile file;
+    if (!file.Open(path, core::ByteFile::Mode::Read)) return false;
+    const std::int64_t size = file.Size();
+    if (size < 0) return false;
+    data.resize(static_cast<qsizetype>(std::min<std::int64_t>(size, limit)));
+    const std::int64_t got = file.Read(data.data(), static_cast<std::size_t>(data.size()));
+    if (got < 0) return false;
+    data.truncate(static_cast<qsizetype>(got));
+    return true;
+}
+
 bool HasScheme(const QString& address) {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
     return scheme.match(address).hasMatch();
@@ -210,8 +231,31 @@ int SimpleBrowser::CreatePane(const QRect& rect, QWidget* parent) {
 }
 
 bool SimpleBrowser::OpenUrl(const std::string& path) {
+    bool hasPane = false;
+    UiBridge::Instance().RunOnUiThread([&] { hasPane = !m_browser.isNull(); });
+    if (!hasPane) return false;
+    // The page is read and laid out as a document off the UI thread, so the
+    // window keeps answering however long that takes.
+    QTextDocument* document = nullptr;
+    if (IsUiThread()) {
+        const QPointer<SimpleBrowser> self(this);
+        QEventLoop loop;
+        std::thread reader([&] {
+            document = PreparePage(path);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        reader.join();
+        if (!self) {
+            delete document;
+            return false;
+        }
+    } else {
+        document = PreparePage(path);
+    }
+    if (!document) return false;
     bool shown = false;
-    UiBridge::Instance().RunOnUiThread([&] { shown = OpenOnUiThread(path); });
+    UiBridge::Instance().RunOnUiThread([&] { shown = ShowOnUiThread(document); });
     return shown;
 }
 
@@ -219,42 +263,56 @@ void SimpleBrowser::ClearPage() {
     UiBridge::Instance().RunOnUiThread([&] { ClearOnUiThread(); });
 }
 
-bool SimpleBrowser::OpenOnUiThread(const std::string& path) {
-    if (!m_browser) return false;
+QTextDocument* SimpleBrowser::PreparePage(const std::string& path) {
+    emit LoadStarted();
     // A plain path keeps its bytes; a file: URL is decoded.
     std::string file = path;
     const QString address = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
     if (address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         file = QUrl(address).toLocalFile().toStdString();
     else if (HasScheme(address))
-        return false;  // only local files are shown
-    if (file.empty()) return false;
+        return nullptr;  // only local files are shown
+    if (file.empty()) return nullptr;
     file = core::MakeAbsolute(file);
-    std::string bytes;
-    if (!core::IsRegularFile(file) || !core::ReadWholeFile(file, bytes)) return false;
-    const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    bytes.clear();
+    // One byte past the share tells a longer page.
+    QByteArray data;
+    if (!core::IsRegularFile(file) || !ReadBeginning(file, page::kPaneShareBytes + 1, data)) return nullptr;
+    const bool shortened = data.size() > page::kPaneShareBytes;
+    if (shortened) data.truncate(page::kPaneShareBytes);
 
-    auto* document = new PaneDocument(m_browser);
+    auto document = std::make_unique<PaneDocument>();
     const QString lowerName = QString::fromStdString(core::FileNameOf(file)).toLower();
     const bool mhtmlName = lowerName.endsWith(QLatin1String(".mht")) || lowerName.endsWith(QLatin1String(".mhtml"));
     page::MhtmlDocument parts;
     QString html;
-    if ((mhtmlName || page::LooksLikeMhtml(data)) && page::ParseMhtml(data, parts)) {
+    if (mhtmlName || page::LooksLikeMhtml(data)) {
+        // A document of parts is shown whole or not at all.
+        if (shortened || !page::ParseMhtml(data, parts)) return nullptr;
         const page::MimePart& root = parts.parts[parts.root];
         html = page::DecodeHtml(root.body, root.charset);
         document->ServeParts(std::move(parts));
     } else {
         html = page::DecodeHtml(data);
+        data.clear();
+        if (shortened) html = page::ShortenedPage(html);
         document->ServeFolder(core::ParentOf(file));
     }
     // Without the line ends around the markup: the text engine would keep
     // one after "</html>" as a space in the last line, which pushes a
     // centred picture off the centre by half that space's width.
     document->setHtml(page::NormaliseLegacyHtml(html.trimmed()));
+    if (QCoreApplication* app = QCoreApplication::instance()) document->moveToThread(app->thread());
+    return document.release();
+}
 
+bool SimpleBrowser::ShowOnUiThread(QTextDocument* document) {
+    if (!m_browser) {
+        delete document;
+        return false;
+    }
+    document->setParent(m_browser);
     ReplaceDocument(document);
-    document->LoadPictures();
+    static_cast<PaneDocument*>(document)->LoadPictures();
     if (m_browser->isVisible()) m_browser->viewport()->repaint();
     return true;
 }
@@ -269,7 +327,9 @@ void SimpleBrowser::ReplaceDocument(QTextDocument* document) {
 
 void SimpleBrowser::ClearOnUiThread() {
     if (!m_browser) return;
-    ReplaceDocument(new PaneDocument(m_browser));
+    auto* document = new PaneDocument;
+    document->setParent(m_browser);
+    ReplaceDocument(document);
     if (m_browser->isVisible()) m_browser->viewport()->repaint();
 }
 

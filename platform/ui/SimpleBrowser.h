@@ -15,8 +15,18 @@
 // What it never does: run scripts, follow links, or load anything from the
 // network or from outside the page's folder.
 //
-// Loading is synchronous: when OpenUrl returns, the page and every picture
-// it uses are in memory and on screen, so the caller may delete the files.
+// Loading is synchronous for the caller: when OpenUrl returns, the page and
+// every picture it uses are in memory and on screen, so the caller may
+// delete the files. The page is read and made into a document on the
+// caller's thread (a worker's), or on a helper thread while the UI thread
+// serves its events; only handing it to the browser runs on the UI thread,
+// and the browser lays out a long document in slices between events. So
+// the window keeps answering while a page loads.
+//
+// The pane holds at most the first page::kPaneShareBytes of a page's markup
+// (PageShare.h); a longer HTML page is shown from its beginning and ends
+// with page::kShortenedNotice. An MHTML document longer than that is not
+// shown.
 //
 // OpenUrl and ClearPage may be called from any thread (a worker's call runs
 // on the UI thread through the UI bridge and waits for it); CreatePane and
@@ -60,6 +70,12 @@ public:
     // Shows an empty page.
     void ClearPage();
 
+signals:
+    // A page starts to load (emitted on the thread that reads it).
+    void LoadStarted();
+
+public:
+
     // The pane's input filter, applied to the browser and its viewport:
     // right-button presses, releases and double clicks (and the context menu
     // they would open) are swallowed; every key press and release reaches
@@ -74,7 +90,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool OpenOnUiThread(const std::string& path);
+    // Reads the page at path into a document that belongs to the UI thread
+    // (without a parent); null when it cannot be shown. Any thread.
+    QTextDocument* PreparePage(const std::string& path);
+    // Hands document to the browser (or deletes it without a pane).
+    bool ShowOnUiThread(QTextDocument* document);
     void ClearOnUiThread();
     void ReplaceDocument(QTextDocument* document);
 
