@@ -111,13 +111,26 @@ core::LRESULT CKestrinFilePreviewDlg::OnProgressPos(core::WPARAM position, core:
     return ShowProgressPos(IDC_PROGRESS, position);
 }
 
-std::string CKestrinFilePreviewDlg::AddThumbnail(const QImage& thumbnail) {
+std::string CKestrinFilePreviewDlg::AddThumbnail(const QByteArray& packed) {
     ui::ListCtrl* list = List(IDC_THUMBNAILS);
-    m_imageList.Add(QPixmap::fromImage(thumbnail), Qt::white);
-    list->SetImageList(&m_imageList);
+    const qsizetype held = m_thumbnailBytes + packed.size();
+    if (held <= kThumbnailBudget) {
+        m_thumbnailBytes = held;
+        m_imageList.AddIcon(ui::PackedThumbnailIcon(packed));
+    } else {
+        // Past the budget every picture shows the one shared placeholder.
+        if (m_placeholder.isNull())
+            m_placeholder = ui::PackedThumbnailIcon(ui::PackThumbnail(ui::MakeThumbnailFromData(QByteArray())));
+        m_imageList.AddIcon(m_placeholder);
+    }
+    // Once: setting the list again would lay out every item shown so far.
+    if (!m_imageListSet) {
+        list->SetImageList(&m_imageList);
+        m_imageListSet = true;
+    }
     const int k = list->GetItemCount();
     const std::string label = ui::ThumbnailLabel(k);
-    list->InsertItem(k, label, k);
+    list->InsertItem(k, label, m_imageList.GetImageCount() - 1);
     return label;
 }
 

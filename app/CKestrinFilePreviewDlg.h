@@ -4,7 +4,8 @@
 // text in a browser pane; Advanced writes the steps of a trial rebuild into
 // a log list. Both show the package's pictures as thumbnails, a progress
 // bar and a status line. Next opens the save page.
-#include <QImage>
+#include <QByteArray>
+#include <QIcon>
 #include <string>
 
 #include "app/CWizardPage.h"
@@ -51,9 +52,15 @@ public:
     static int StandardPreviewThread(CKestrinFilePreviewDlg* page);
     static int AdvancedPreviewThread(CKestrinFilePreviewDlg* page);
 
-    // UI thread: adds a thumbnail to the image list and inserts its item at
-    // the end of the thumbnail list; returns the item's label ("Image<n>").
-    std::string AddThumbnail(const QImage& thumbnail);
+    // The packed thumbnails the page keeps: about 8,000 of simple pictures,
+    // 500 of photographs. Past it a picture's item shows the framed blank
+    // placeholder, so the page's memory stays bounded however many pictures.
+    static constexpr qsizetype kThumbnailBudget = qsizetype(32) << 20;
+
+    // UI thread: adds a packed thumbnail (ui::PackThumbnail) to the image
+    // list and inserts its item at the end of the thumbnail list; returns the
+    // item's label ("Image<n>").
+    std::string AddThumbnail(const QByteArray& packed);
 
     // The save page made by the last Next (owned; null until then).
     CKestrinSaveFilesDlg* m_pSaveFilesDlg = nullptr;
@@ -64,6 +71,13 @@ public:
     platform::ui::SimpleBrowser m_browser;
     // The thumbnails, 200 x 200 pixels, white shown as the list's background.
     platform::ui::ImageList m_imageList;
+
+private:
+    bool m_imageListSet = false;
+    qsizetype m_thumbnailBytes = 0;
+    QIcon m_placeholder;
+
+public:
 
 protected:
     bool OnInitDialog() override;

@@ -58,9 +58,12 @@ public:
     // The thumbnail step: the picture is decoded and framed here on the
     // worker, then added to the list on the UI thread. Returns its label.
     std::string AddThumbnail(const std::string& imagePath) {
-        const QImage thumbnail = ui::MakeThumbnail(imagePath);
+        // A picture that would take more than the engine's memory budget
+        // once decoded is not decoded.
+        const QByteArray packed =
+            ui::PackThumbnail(ui::MakeThumbnail(imagePath, nullptr, CDocxParser::kMaxMemoryBudget));
         std::string label;
-        OnUi([&] { label = m_page->AddThumbnail(thumbnail); });
+        OnUi([&] { label = m_page->AddThumbnail(packed); });
         return label;
     }
     void AppendLog(const std::string& line) {
@@ -146,11 +149,10 @@ int EndWorker(CVeskaroApp& theApp, bool deleteWorkFolder, int result) {
     return result;
 }
 
-// Standard preview's abort path: the message page in the pane, Stop hidden,
-// Next shown, the bar hidden, the work folder deleted unless the message
-// page must stay (after a failed extraction).
-int StandardAbort(CVeskaroApp& theApp, PageCalls& page, bool keepWorkFolder,
-                  const char* pageText = app::kAbortedPageText) {
+// Standard preview's abort path: the message page in the pane (which holds
+// it in memory), Stop hidden, Next shown, the bar hidden, the work folder
+// deleted as at the normal end.
+int StandardAbort(CVeskaroApp& theApp, PageCalls& page, const char* pageText = app::kAbortedPageText) {
     page.DeleteEngine();
     page.SetStatus(app::kAbortedStatus);
     const std::string messagePage = theApp.WriteMessagePage(pageText);
@@ -158,7 +160,7 @@ int StandardAbort(CVeskaroApp& theApp, PageCalls& page, bool keepWorkFolder,
     page.ShowIdleButtons();
     page.Show(Page::IDC_PROGRESS, false);
     page.SetStatus(app::kAbortedStatus);
-    return EndWorker(theApp, !keepWorkFolder, 0);
+    return EndWorker(theApp, true, 0);
 }
 
 // Advanced preview's failure path.
@@ -177,7 +179,7 @@ int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
 
     // Without a private work folder nothing can be extracted.
     const std::string workFolder = theApp.GetTempWorkFolder();
-    if (workFolder.empty()) return StandardAbort(theApp, page, false);
+    if (workFolder.empty()) return StandardAbort(theApp, page);
 
     std::string busyPage;
     if (theApp.WriteBusyPage(busyPage) == 1 && core::PathExists(busyPage)) page.OpenInPane(busyPage);
@@ -188,8 +190,8 @@ int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
     page.Show(Page::IDC_PROGRESS, true);
     page.SetStatus(app::kAnalyzingFileStatus);
     if (UnzipInputAndTemplate(selectedFile, templatePackage, folders.package, folders.templ, page.Hwnd()) == 0)
-        return StandardAbort(theApp, page, true);  // the pane shows the message page from the work folder
-    if (!core::IsDirectory(folders.package)) return StandardAbort(theApp, page, false);
+        return StandardAbort(theApp, page);  // the pane holds the message page in memory
+    if (!core::IsDirectory(folders.package)) return StandardAbort(theApp, page);
 
     theApp.m_arrImageFiles.clear();
     page.SetStatus(app::kExtractingImagesStatus);
@@ -198,8 +200,8 @@ int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
         if (n >= 1) {
             page.SetProgressPos(0);
             page.SetProgressRange(0, 100);
-            // Every picture is done, also after a Stop.
-            for (int i = 0; i < n; ++i) {
+            // A Stop ends the loop before the next picture.
+            for (int i = 0; i < n && theApp.m_bProcessRunning.load() != 0; ++i) {
                 page.AddThumbnail(theApp.m_arrImageFiles[static_cast<std::size_t>(i)]);
                 page.SetProgressPos(i);
             }
@@ -211,7 +213,7 @@ int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
     CDocxParser& engine = page.NewEngine();
     page.SetStatus(app::kScanningStatus);
     if (engine.OpenDocumentXml(DocumentPartPath(folders.package)) != 1)
-        return StandardAbort(theApp, page, false);
+        return StandardAbort(theApp, page);
     page.SetStatus(app::kAnalyzingStatus);
     if (engine.ScanTags() == 1) {
         page.SetStatus(app::kPreparingStatus);
@@ -219,11 +221,11 @@ int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
         page.SetStatus(app::kExtractingStatus);
         engine.ExtractRuns();
     }
-    if (engine.MemoryBudgetExceeded()) return StandardAbort(theApp, page, false, app::kTooLargeText);
+    if (engine.MemoryBudgetExceeded()) return StandardAbort(theApp, page, app::kTooLargeText);
     page.SetStatus(app::kWritingStatus);
     const std::string rendering = folders.package + app::kRenderingFileName;
     page.SetStatus(app::kVerifyingStatus);
-    if (WriteHtmlPreview(engine, rendering) != 1) return StandardAbort(theApp, page, false);
+    if (WriteHtmlPreview(engine, rendering) != 1) return StandardAbort(theApp, page);
     page.OpenInPane(rendering);
 
     page.SetStatus(app::kCompletedStatus);
@@ -335,7 +337,7 @@ int RunWorker(Page* dlg, Body body, int (*onFault)(CVeskaroApp&, PageCalls&)) {
 
 int CKestrinFilePreviewDlg::StandardPreviewThread(CKestrinFilePreviewDlg* page) {
     return RunWorker(page, StandardPreview, [](CVeskaroApp& theApp, PageCalls& calls) {
-        return StandardAbort(theApp, calls, false);
+        return StandardAbort(theApp, calls);
     });
 }
 

@@ -166,7 +166,11 @@ int ImageList::Add(const QPixmap& image, const QColor& maskColour) {
                         ? image
                         : image.scaled(m_width, m_height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     sized.setMask(sized.createMaskFromColor(maskColour, Qt::MaskInColor));
-    m_images.push_back(sized);
+    return AddIcon(QIcon(sized));
+}
+
+int ImageList::AddIcon(const QIcon& icon) {
+    m_images.push_back(icon);
     return static_cast<int>(m_images.size()) - 1;
 }
 
@@ -232,7 +236,7 @@ void ListCtrl::SetImageList(const ImageList* images) {
 int ListCtrl::InsertItem(int index, const std::string& text, int image) {
     index = std::clamp(index, 0, GetItemCount());
     QIcon icon;
-    if (m_images && image >= 0 && image < m_images->GetImageCount()) icon = QIcon(m_images->Image(image));
+    if (m_images && image >= 0 && image < m_images->GetImageCount()) icon = m_images->Icon(image);
     QString label = QString::fromStdString(text);
     if (m_report) {
         auto* item = new QTreeWidgetItem(QStringList{label});

@@ -75,13 +75,16 @@ class ImageList {
 public:
     ImageList(int width, int height) : m_width(width), m_height(height) {}
     int Add(const QPixmap& image, const QColor& maskColour);
+    // Adds an icon as it is (for example one drawn only when painted).
+    int AddIcon(const QIcon& icon);
     int GetImageCount() const { return static_cast<int>(m_images.size()); }
-    const QPixmap& Image(int index) const { return m_images.at(static_cast<std::size_t>(index)); }
+    QPixmap Image(int index) const { return Icon(index).pixmap(ImageSize()); }
+    const QIcon& Icon(int index) const { return m_images.at(static_cast<std::size_t>(index)); }
     QSize ImageSize() const { return QSize(m_width, m_height); }
 
 private:
     int m_width, m_height;
-    std::vector<QPixmap> m_images;
+    std::vector<QIcon> m_images;
 };
 
 // A list control: report view (columns, rows of text) or icon view (large

@@ -1,32 +1,57 @@
 #include "platform/ui/Thumbnail.h"
 
 #include <QBuffer>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
+#include <QApplication>
+#include <atomic>
 
 #include "platform/core/ByteFile.h"
 
 namespace platform::ui {
 namespace {
 
-QImage Decode(const QByteArray& data) {
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&buffer);
-    // Decoders that can scale while decoding (JPEG) do it, so a large
-    // photograph never needs its full-size image in memory.
-    if (reader.supportsOption(QImageIOHandler::ScaledSize))
-        reader.setScaledSize(QSize(kThumbnailSize, kThumbnailSize));
+// A picture file read through a descriptor that never follows a link, so
+// that the decoder reads only what it needs.
+class PictureFile : public QIODevice {
+public:
+    bool OpenPicture(const std::string& path) {
+        return m_file.Open(path, core::ByteFile::Mode::Read) && open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_file.Size(); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && m_file.Seek(static_cast<std::uint64_t>(pos)); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        return m_file.Read(data, static_cast<std::size_t>(maxSize));
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    core::ByteFile m_file;
+};
+
+// Decodes the picture straight to the thumbnail's size (decoders that can,
+// such as JPEG, scale while decoding). A picture whose declared size would
+// take more than maxDecodedBytes is not decoded at all.
+QImage Decode(QIODevice& device, std::size_t maxDecodedBytes) {
+    QImageReader reader(&device);
+    const QSize declared = reader.size();
+    if (declared.isValid() &&
+        std::uint64_t(declared.width()) * std::uint64_t(declared.height()) * 4 > maxDecodedBytes)
+        return {};
+    reader.setScaledSize(QSize(kThumbnailSize, kThumbnailSize));
     return reader.read();  // the first frame of an animation
 }
 
-}  // namespace
-
-QImage MakeThumbnailFromData(const QByteArray& data, bool* decoded) {
+QImage Framed(const QImage& picture) {
     QImage thumbnail(kThumbnailSize, kThumbnailSize, QImage::Format_RGB32);
     thumbnail.fill(Qt::white);
-    const QImage picture = data.isEmpty() ? QImage() : Decode(data);
     if (!picture.isNull()) {
         QPainter painter(&thumbnail);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -42,14 +67,81 @@ QImage MakeThumbnailFromData(const QByteArray& data, bool* decoded) {
         thumbnail.setPixel(0, y, black);
         thumbnail.setPixel(last, y, black);
     }
-    if (decoded) *decoded = !picture.isNull();
     return thumbnail;
 }
 
-QImage MakeThumbnail(const std::string& path, bool* decoded) {
-    std::string bytes;
-    if (!core::ReadWholeFile(path, bytes)) bytes.clear();
-    return MakeThumbnailFromData(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), decoded);
+// An icon kept as the thumbnail's PNG bytes: its picture is decoded when it
+// is painted and kept in the application's bounded pixmap cache.
+class PackedIconEngine : public QIconEngine {
+public:
+    PackedIconEngine(QByteArray packed, QColor maskColour)
+        : m_packed(std::move(packed)), m_mask(maskColour), m_key(QStringLiteral("packed-icon-%1").arg(NextId())) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        QPixmap picture;
+        if (!QPixmapCache::find(m_key, &picture)) {
+            picture = QPixmap::fromImage(QImage::fromData(m_packed, "PNG"));
+            if (!picture.isNull()) picture.setMask(picture.createMaskFromColor(m_mask, Qt::MaskInColor));
+            QPixmapCache::insert(m_key, picture);
+        }
+        if (!size.isEmpty() && picture.size() != size)
+            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (mode != QIcon::Normal && qApp) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            picture = QApplication::style()->generatedIconPixmap(mode, picture, &option);
+        }
+        return picture;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new PackedIconEngine(*this); }
+    QString key() const override { return QStringLiteral("PackedIconEngine"); }
+
+private:
+    static qint64 NextId() {
+        static std::atomic<qint64> next{0};
+        return ++next;
+    }
+
+    QByteArray m_packed;
+    QColor m_mask;
+    QString m_key;
+};
+
+}  // namespace
+
+QImage MakeThumbnailFromData(const QByteArray& data, bool* decoded, std::size_t maxDecodedBytes) {
+    QImage picture;
+    if (!data.isEmpty()) {
+        QBuffer buffer;
+        buffer.setData(data);
+        if (buffer.open(QIODevice::ReadOnly)) picture = Decode(buffer, maxDecodedBytes);
+    }
+    if (decoded) *decoded = !picture.isNull();
+    return Framed(picture);
+}
+
+QImage MakeThumbnail(const std::string& path, bool* decoded, std::size_t maxDecodedBytes) {
+    QImage picture;
+    PictureFile file;
+    if (file.OpenPicture(path)) picture = Decode(file, maxDecodedBytes);
+    if (decoded) *decoded = !picture.isNull();
+    return Framed(picture);
+}
+
+QByteArray PackThumbnail(const QImage& thumbnail) {
+    QByteArray packed;
+    QBuffer buffer(&packed);
+    buffer.open(QIODevice::WriteOnly);
+    thumbnail.save(&buffer, "PNG", 80);  // light compression: quick, and lossless
+    return packed;
+}
+
+QIcon PackedThumbnailIcon(const QByteArray& packed) {
+    return QIcon(new PackedIconEngine(packed, Qt::white));
 }
 
 std::string ThumbnailLabel(int itemCount) { return "Image" + std::to_string(itemCount + 1); }

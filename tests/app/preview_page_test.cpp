@@ -144,10 +144,10 @@ TEST_F(PreviewPageTest, BackAfterAStopWaitsForTheWorkersEnd) {
     ASSERT_TRUE(WaitUntil([&] { return backReturned; }));
     EXPECT_TRUE(aliveAtBack);
     EXPECT_FALSE(preview->Worker().IsAlive()) << "Back returned only after the worker's end";
-    // The Standard preview makes every thumbnail after a Stop and ends
-    // through its usual end path before the page is left.
+    // A Stop ends the thumbnail loop; the preview ends through its usual
+    // end path before the page is left.
     EXPECT_EQ(statusAfterBack, app::kCompletedStatus);
-    EXPECT_EQ(Thumbnails(), Labels(20));
+    EXPECT_EQ(Thumbnails(), Labels(1));
     EXPECT_TRUE(preview->IsWindowDestroyed());
     EXPECT_TRUE(mode->isVisible());
     EXPECT_FALSE(Exists(WorkFolder()));

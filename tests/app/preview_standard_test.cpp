@@ -116,7 +116,6 @@ class PreviewStandardAbortTest : public PreviewStandardTest, public ::testing::W
 
 TEST_P(PreviewStandardAbortTest, EndsWithTheMessagePage) {
     std::string name = "report.docx", bytes;
-    bool workFolderKept = false;
     int thumbnails = 0;
     std::string input;
     switch (GetParam()) {
@@ -124,7 +123,6 @@ TEST_P(PreviewStandardAbortTest, EndsWithTheMessagePage) {
             // The extraction cannot open a folder as its archive.
             input = dir / "folder.docx";
             ASSERT_TRUE(core::MakeDirectory(input));
-            workFolderKept = true;  // the pane shows the message page from it
             break;
         case Abort::NotAPackage:
             // Opens, but nothing is salvaged: the document part is missing.
@@ -152,8 +150,9 @@ TEST_P(PreviewStandardAbortTest, EndsWithTheMessagePage) {
     Run(input.empty() ? Input(name, bytes) : input, RECOVERY_STANDARD);
     ExpectEnded(app::kAbortedStatus);
     EXPECT_EQ(PaneText(), app::kAbortedPageText);
-    EXPECT_EQ(Exists(WorkFolder() + "/tmpWord.htm"), workFolderKept);
-    EXPECT_EQ(Exists(WorkFolder()), workFolderKept);
+    // The pane holds the message page in memory: the work folder goes on
+    // every path, as at the normal end.
+    EXPECT_FALSE(Exists(WorkFolder()));
     EXPECT_EQ(Thumbnails(), Labels(thumbnails));
 }
 
