@@ -1,6 +1,7 @@
 #include "app/CKestrinFilePreviewDlg.h"
 
 #include <QContextMenuEvent>
+#include <QListView>
 #include <QPixmap>
 
 #include "app/AppTexts.h"
@@ -124,8 +125,11 @@ std::string CKestrinFilePreviewDlg::AddThumbnail(const QByteArray& packed) {
         m_imageList.AddIcon(m_placeholder);
     }
     // Once: setting the list again would lay out every item shown so far.
+    // Every item takes one cell of the grid, so the view measures one item
+    // rather than all of them at each insertion.
     if (!m_imageListSet) {
         list->SetImageList(&m_imageList);
+        if (auto* view = qobject_cast<QListView*>(list->ItemView())) view->setUniformItemSizes(true);
         m_imageListSet = true;
     }
     const int k = list->GetItemCount();
