@@ -61,13 +61,10 @@ QString ShortenedPage(const QString& html) {
         }
         if (c == QLatin1Char('&')) {  // an entity stays whole
             const qsizetype end = html.indexOf(QLatin1Char(';'), i + 1);
-            if (end < 0 || end - i > 12) {
-                ++i;
-                continue;
-            }
+            if (end < 0 && n - i <= 12) break;  // the share ends inside it
             text = {i, tables};
             textSeen = true;
-            i = end + 1;
+            i = (end >= 0 && end - i <= 12) ? end + 1 : i + 1;  // else a bare "&"
             continue;
         }
         // Between two characters: never inside a surrogate pair, and never

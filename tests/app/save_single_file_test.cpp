@@ -7,6 +7,7 @@
 
 #include "SaveFixture.h"
 #include "app/SaveWorkers.h"
+#include "platform/ui/PageShare.h"
 #include "support/DamagedDocx.h"
 #include "support/PackageCheck.h"
 
@@ -196,4 +197,29 @@ TEST_F(SaveSingleFileTest, UnwritableOutputIsAFailure) {
     EXPECT_EQ(page->m_pEngine, nullptr);
     EXPECT_FALSE(Exists(dir / "nowhere"));
     app->m_bProcessRunning = 0;
+}
+
+// The saved page is never shortened: a document whose rendering is longer
+// than the browser pane's share is saved whole.
+TEST_F(SaveSingleFileTest, StandardSavesAPageLongerThanThePanesShareWhole) {
+    std::string body;
+    const int count = 30000;
+    for (int i = 0; i < count; ++i)
+        body += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + " of a long report.</w:t></w:r></w:p>";
+    testsupport::ZipBuilder zip;
+    zip.Add("word/document.xml",
+            "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+            "2006/main\"><w:body>" +
+                body + "</w:body></w:document>");
+    app->m_strSelectedFile = WriteInput("long.docx", zip.Build());
+    auto page = OpenPage(FILE_MODE_SINGLE, RECOVERY_STANDARD);
+    ASSERT_TRUE(RunSave(*page, out));
+
+    const std::string saved = Read(out + "/LONG.DOCX" + kSingleStamp + "/output.html");
+    EXPECT_GT(saved.size(), static_cast<std::size_t>(platform::ui::page::kPaneShareBytes));
+    EXPECT_NE(saved.find("Paragraph 0 of a long report."), std::string::npos);
+    EXPECT_NE(saved.find("Paragraph " + std::to_string(count - 1) + " of a long report."), std::string::npos);
+    EXPECT_EQ(saved.find(platform::ui::page::kShortenedNotice), std::string::npos);
+    EXPECT_EQ(saved.substr(saved.size() - 7), "</html>");
+    ExpectEndedState(*page, texts::kSaveCompletedStatus);
 }

@@ -141,3 +141,34 @@ TEST(Thumbnail, LabelsCountFromOne) {
     EXPECT_EQ(platform::ui::ThumbnailLabel(0), "Image1");
     EXPECT_EQ(platform::ui::ThumbnailLabel(4), "Image5");
 }
+
+// A picture whose declared size would take more than the caller's budget
+// once decoded is not decoded: it gets the placeholder, as an undecodable
+// file does. Within the budget the same file is decoded.
+TEST(Thumbnail, APictureDeclaredLargerThanTheBudgetGetsThePlaceholder) {
+    testsupport::TempDir dir;
+    const std::string path = dir / "large.png";
+    ASSERT_TRUE(platform::core::WriteWholeFile(path, Encode(Solid(100, 100, kRed), "PNG")));
+    bool decoded = true;
+    const QImage refused = MakeThumbnail(path, &decoded, 100 * 100 * 4 - 1);
+    EXPECT_FALSE(decoded);
+    EXPECT_TRUE(HasFrame(refused));
+    EXPECT_EQ(refused.copy(1, 1, 198, 198), Solid(198, 198, kWhite));
+    const QImage kept = MakeThumbnail(path, &decoded, 100 * 100 * 4);
+    EXPECT_TRUE(decoded);
+    EXPECT_TRUE(Near(kept.pixel(100, 100), kRed));
+}
+
+// A packed thumbnail's icon gives the thumbnail back, white transparent.
+TEST(Thumbnail, PackedIconGivesTheThumbnailWithWhiteTransparent) {
+    QImage thumbnail = platform::ui::MakeThumbnailFromData(QByteArray::fromStdString(Encode(Halves(64, 32), "PNG")));
+    QPainter(&thumbnail).fillRect(90, 90, 20, 20, Qt::white);
+    const QByteArray packed = platform::ui::PackThumbnail(thumbnail);
+    EXPECT_LT(packed.size(), 20000) << "a simple thumbnail packs small";
+    const QImage icon = platform::ui::PackedThumbnailIcon(packed).pixmap(QSize(200, 200)).toImage();
+    ASSERT_EQ(icon.size(), QSize(200, 200));
+    EXPECT_EQ(qAlpha(icon.pixel(100, 100)), 0);
+    EXPECT_EQ(icon.pixel(0, 0), kBlack);
+    EXPECT_EQ(icon.pixel(30, 50), thumbnail.pixel(30, 50));
+    EXPECT_EQ(icon.pixel(170, 50), thumbnail.pixel(170, 50));
+}
