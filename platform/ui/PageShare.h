@@ -1,17 +1,19 @@
 #pragma once
 // The share of a long page that the browser pane holds. The text engine
-// needs about forty times a page's size in memory and lays it out on the UI
-// thread, so the pane never takes more than the first kPaneShareBytes of a
-// page's markup: 2 MiB holds the whole rendering of a document of a few
-// hundred pages (a page of ordinary prose makes about 6 KB of markup, so
-// about 300 pages; about 80 MB of the program's memory), and a longer page is
-// shown from its beginning, cut at an element boundary and followed by one
-// line saying that the saved page holds everything. Pure functions; any thread.
+// needs about twenty times a page's size in memory and lays it out on the
+// UI thread, so the pane never takes more than the first kPaneShareBytes of
+// a page's markup. 1 MiB holds the whole rendering of a document of a few
+// hundred pages (a page of ordinary prose in runs of a few formats makes
+// about 4 KB of markup: about 250 pages) in about 20 MB, and is laid out
+// quickly enough that a save started at once is not held up. A longer page
+// is shown from its beginning, cut at an element boundary and followed by
+// one line saying that the saved page holds everything. Pure functions; any
+// thread.
 #include <QString>
 
 namespace platform::ui::page {
 
-inline constexpr qsizetype kPaneShareBytes = qsizetype(2) << 20;
+inline constexpr qsizetype kPaneShareBytes = qsizetype(1) << 20;
 
 // The line that ends a shortened page.
 inline constexpr char kShortenedNotice[] = "This preview is shortened. The saved page holds everything.";
