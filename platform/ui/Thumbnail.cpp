@@ -1,40 +1,36 @@
 #include "platform/ui/Thumbnail.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOption>
-#include <QApplication>
 #include <atomic>
-
-#include "platform/core/ByteFile.h"
 
 namespace platform::ui {
 namespace {
 
-// A picture file read through a descriptor that never follows a link, so
-// that the decoder reads only what it needs.
-class PictureFile : public QIODevice {
-public:
-    bool OpenPicture(const std::string& path) {
-        return m_file.Open(path, core::ByteFile::Mode::Read) && open(QIODevice::ReadOnly);
+// Opens a picture file to read without following a link; only a regular
+// file is accepted (a FIFO or a device is refused without blocking). The
+// decoder then reads only what it needs.
+bool OpenPicture(QFile& file, const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
     }
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_file.Size(); }
-    bool seek(qint64 pos) override { return QIODevice::seek(pos) && m_file.Seek(static_cast<std::uint64_t>(pos)); }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        return m_file.Read(data, static_cast<std::size_t>(maxSize));
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    core::ByteFile m_file;
-};
+    return true;
+}
 
 // Decodes the picture straight to the thumbnail's size (decoders that can,
 // such as JPEG, scale while decoding). A picture whose declared size would
@@ -126,8 +122,8 @@ QImage MakeThumbnailFromData(const QByteArray& data, bool* decoded, std::size_t 
 
 QImage MakeThumbnail(const std::string& path, bool* decoded, std::size_t maxDecodedBytes) {
     QImage picture;
-    PictureFile file;
-    if (file.OpenPicture(path)) picture = Decode(file, maxDecodedBytes);
+    QFile file;
+    if (OpenPicture(file, path)) picture = Decode(file, maxDecodedBytes);
     if (decoded) *decoded = !picture.isNull();
     return Framed(picture);
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/core/ByteFile.h"
 #include "platform/ui/Thumbnail.h"
@@ -157,6 +158,18 @@ TEST(Thumbnail, APictureDeclaredLargerThanTheBudgetGetsThePlaceholder) {
     const QImage kept = MakeThumbnail(path, &decoded, 100 * 100 * 4);
     EXPECT_TRUE(decoded);
     EXPECT_TRUE(Near(kept.pixel(100, 100), kRed));
+}
+
+// A link is never followed, even to a good picture.
+TEST(Thumbnail, ALinkGetsThePlaceholder) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(platform::core::WriteWholeFile(dir / "real.png", Encode(Solid(50, 50, kRed), "PNG")));
+    ASSERT_EQ(::symlink((dir / "real.png").c_str(), (dir / "link.png").c_str()), 0);
+    bool decoded = true;
+    MakeThumbnail(dir / "link.png", &decoded);
+    EXPECT_FALSE(decoded);
+    MakeThumbnail(dir / "real.png", &decoded);
+    EXPECT_TRUE(decoded);
 }
 
 // A packed thumbnail's icon gives the thumbnail back, white transparent.
