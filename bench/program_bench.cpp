@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -170,8 +171,9 @@ std::function<bool(std::string&)> ZeroPicture(std::uint64_t bytes) {
     return [=](std::string& chunk) {
         if (*written >= bytes) return false;
         if (*written == 0) {
-            chunk = "\x89PNG\r\n\x1a\n" + Be32(13) + "IHDR" + Be32(60000) + Be32(60000) + std::string("\x08\x06\0\0\0", 5) +
-                    Be32(0);
+            const std::string header = "IHDR" + Be32(60000) + Be32(60000) + std::string("\x08\x06\0\0\0", 5);
+            const auto crc = crc32(0, reinterpret_cast<const Bytef*>(header.data()), static_cast<uInt>(header.size()));
+            chunk = "\x89PNG\r\n\x1a\n" + Be32(13) + header + Be32(static_cast<std::uint32_t>(crc));
         } else {
             chunk.assign(std::min<std::uint64_t>(8 << 20, bytes - *written), '\0');
         }
