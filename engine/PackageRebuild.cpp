@@ -276,8 +276,10 @@ int RebuildDocxFolder(CDocxParser& engine, const std::string& damagedFolder, con
     // The parts first, so that the body's references can be held against
     // what the repaired package has.
     for (const char* part : kMovedParts) MoveWholePart(damagedFolder, templateFolder, part);
-    MoveRelatedParts(damagedFolder, templateFolder);
+    std::vector<RelatedPart> related;
+    MoveRelatedParts(damagedFolder, templateFolder, &related);
     DropMissingOverrides(templateFolder);
+    AddRequiredOverrides(templateFolder, related);
 
     if (!FindPartPath(damagedFolder, kDocumentPart).empty()) {
         std::string rels;
