@@ -18,7 +18,7 @@ constexpr std::size_t kFileChunk = 1 << 20;
 // damaged part (an unterminated CDATA section) must not make the check
 // hold the rest of the part. Character data has no such limit: it is
 // checked as it comes.
-constexpr std::size_t kMaxOpenConstruct = std::size_t(8) << 20;
+constexpr std::size_t kMaxOpenConstruct = std::size_t(4) << 20;
 // Bytes added at least at a time to a construct carried between chunks.
 constexpr std::size_t kCarrySlice = 64 * 1024;
 
@@ -277,7 +277,8 @@ bool XmlChecker::Feed(std::string_view data) {
     // slice at a time (each at least as long as what is carried, so the
     // work stays linear), until it ends and the rest can be read in place.
     while (!m_carry.empty() && !data.empty()) {
-        const std::size_t take = std::min(data.size(), std::max(kCarrySlice, m_carry.size()));
+        const std::size_t take = std::min({data.size(), std::max(kCarrySlice, m_carry.size()),
+                                           kMaxOpenConstruct + 1 - m_carry.size()});
         m_carry.append(data.data(), take);
         data.remove_prefix(take);
         const std::size_t used = Parse(m_carry, false);
