@@ -52,8 +52,10 @@ std::vector<std::uint32_t> MatchEnds(const std::vector<DocTag>& tags, std::strin
     std::vector<std::uint32_t> openTables;
     std::vector<std::uint32_t> openParagraphs;
     bool room = true;
+    engine.RewindPartRelease();
     for (std::size_t i = 0; i < tags.size() && room; ++i) {
         const std::uint32_t index = static_cast<std::uint32_t>(i);
+        engine.ReleasePartBelow(tags[i].m_nPos);
         switch (tags[i].m_kind) {
             case DocTagKind::TableStart: room = PushCounted(openTables, index, engine); break;
             case DocTagKind::ParaStart:

@@ -94,6 +94,12 @@ public:
     // exceeded, when they do not fit. GiveBackBytes returns them.
     bool TakeBytes(std::size_t bytes);
     void GiveBackBytes(std::size_t bytes);
+    // A phase that reads the part once from start to end gives back, behind
+    // it, the pages of the part that this process holds (a later read maps
+    // them again): RewindPartRelease when it starts, then ReleasePartBelow
+    // as it goes (pages go back in steps of 1 MiB).
+    void RewindPartRelease() { m_nReleasedBelow = 0; }
+    void ReleasePartBelow(std::int64_t offset);
 
     // Progress target; the creator sets it before any other operation.
     platform::core::HWND m_hNotifyWnd = 0;
@@ -115,8 +121,6 @@ private:
     // Appends to list unless the budget forbids it.
     template <class T>
     bool Append(std::vector<T>& list, T item, std::size_t extraBytes = 0);
-    // Gives back the pages of the part below offset that this process holds.
-    void ReleasePartBelow(std::int64_t offset);
     void ParseParagraphTags(std::int64_t start, std::int64_t end, bool checkNumbering);
     void SetNumbered(bool numbered);
     void ApplyPropertiesBlock(std::string_view block);

@@ -175,9 +175,14 @@ bool WriteDocumentPart(const std::string& path, std::string_view header, BodyCon
     std::vector<BodyPiece> pieces = PlanBodyPieces(context.engine);
     // A document whose pieces outgrow the memory budget is not rebuilt.
     if (context.engine.MemoryBudgetExceeded()) ok = false;
+    context.engine.RewindPartRelease();
     if (ok)
         JudgeAndWriteBodyPieces(pieces, tags, context.engine.DocumentBytes(), bodyBindings, context.targets,
-                                [&](const BodyPiece& piece) { ok = WritePiece(out, context, piece) && ok; });
+                                [&](const BodyPiece& piece) {
+                                    ok = WritePiece(out, context, piece) && ok;
+                                    // The part below a written piece is not read again.
+                                    context.engine.ReleasePartBelow(tags[piece.start].m_nPos);
+                                });
     context.engine.GiveBackBytes(PiecesBytes(pieces));
     out.Write(kBodyEnd);
     ok = out.Finish() && ok;
