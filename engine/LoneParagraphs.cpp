@@ -2,11 +2,13 @@
 
 #include "engine/XmlBytes.h"
 
-std::vector<bool> LoneParagraphStarts(const std::vector<DocTag>& tags, std::string_view part) {
+std::vector<bool> LoneParagraphStarts(const std::vector<DocTag>& tags, std::string_view part,
+                                      const std::function<void(std::int64_t)>& doneAbove) {
     std::vector<bool> lone(tags.size(), false);
     // From the end: a start is paired when an end not yet paired follows it.
     std::size_t unpairedEnds = 0;
     for (std::size_t i = tags.size(); i-- > 0;) {
+        if (doneAbove && i % 4096 == 0) doneAbove(tags[i].m_nPos);
         if (tags[i].m_kind == DocTagKind::ParaEnd) {
             ++unpairedEnds;
         } else if (tags[i].m_kind == DocTagKind::ParaStart && !docxml::IsSelfClosingTagAt(part, DocTagBegin(tags[i]))) {

@@ -128,7 +128,15 @@ void CDocxParser::ExtractRuns() {
     // where the next tag begins (the last token too, when it is one).
     const std::size_t loneBytes = (count + 7) / 8;
     if (!TakeBytes(loneBytes)) return;
-    const std::vector<bool> lone = LoneParagraphStarts(m_arrTags, data);
+    std::size_t readBelow = data.size();
+    const std::vector<bool> lone = LoneParagraphStarts(m_arrTags, data, [&](std::int64_t offset) {
+        // The pass reads only the start tags' few bytes; what it has passed
+        // goes back in steps, as the scan's pages did.
+        const std::size_t from = static_cast<std::size_t>(std::max<std::int64_t>(0, offset));
+        if (from + (std::size_t(1) << 20) > readBelow) return;
+        m_part.ReleasePages(from, readBelow);
+        readBelow = from;
+    });
 
     for (std::size_t t = 0; t < count; ++t) {
         if (!KeepGoing()) break;
