@@ -298,6 +298,10 @@ int AdvancedPreview(CVeskaroApp& theApp, PageCalls& page) {
     page.SetStatus(app::kExtractingStatus);
     RebuildDocxFolder(engine, folders.package, folders.templ);
     if (engine.IsOpen()) engine.Close();
+    if (engine.MemoryBudgetExceeded()) {
+        page.AppendLog(app::kTooLargeText);
+        return AdvancedAbort(theApp, page);
+    }
 
     const std::string trialFolder = core::WithTrailingSlash(workFolder + app::kTrialFolderName);
     core::MakeDirectory(trialFolder);

@@ -152,7 +152,8 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     page->SetStatusText(texts::kAnalyzingStatus);
     page->SetStatusText(texts::kPreparingStatus);
     engine.PruneTableTags();
-    const int rebuilt = TooLarge(engine) ? 0 : RebuildDocxFolder(engine, file.packageFolder, file.templateFolder);
+    int rebuilt = TooLarge(engine) ? 0 : RebuildDocxFolder(engine, file.packageFolder, file.templateFolder);
+    if (TooLarge(engine)) rebuilt = 0;  // the rebuild's own arrays outgrew the budget
     page->SetStatusText(texts::kExtractingStatus);
     if (engine.IsOpen()) engine.Close();
     page->SetStatusText(texts::kWritingStatus);
