@@ -164,8 +164,8 @@ std::string Be32(std::uint32_t v) {
     return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
 }
 
-// A PNG signature and header that declare 60,000 x 60,000 pixels, then zeros
-// up to `bytes`.
+// A PNG signature and header that declare 60,000 x 60,000 pixels (14.4 GB
+// once decoded), then image data of zeros up to `bytes`.
 std::function<bool(std::string&)> ZeroPicture(std::uint64_t bytes) {
     auto written = std::make_shared<std::uint64_t>(0);
     return [=](std::string& chunk) {
@@ -173,7 +173,9 @@ std::function<bool(std::string&)> ZeroPicture(std::uint64_t bytes) {
         if (*written == 0) {
             const std::string header = "IHDR" + Be32(60000) + Be32(60000) + std::string("\x08\x06\0\0\0", 5);
             const auto crc = crc32(0, reinterpret_cast<const Bytef*>(header.data()), static_cast<uInt>(header.size()));
-            chunk = "\x89PNG\r\n\x1a\n" + Be32(13) + header + Be32(static_cast<std::uint32_t>(crc));
+            // An image-data chunk follows; its zeros run to the file's end.
+            chunk = "\x89PNG\r\n\x1a\n" + Be32(13) + header + Be32(static_cast<std::uint32_t>(crc)) +
+                    Be32(0x7FFFFFFF) + "IDAT";
         } else {
             chunk.assign(std::min<std::uint64_t>(8 << 20, bytes - *written), '\0');
         }
