@@ -28,8 +28,8 @@
 // with page::kShortenedNotice. An MHTML document longer than that is not
 // shown.
 //
-// OpenUrl and ClearPage may be called from any thread (a worker's call runs
-// on the UI thread through the UI bridge and waits for it); CreatePane and
+// OpenUrl and ClearPage may be called from any thread (what must run on the
+// UI thread goes through the UI bridge, and the call waits for it); CreatePane and
 // the destructor run on the UI thread. Without a pane (never created, or
 // its window destroyed with its parent) every operation does nothing.
 #include <QObject>
