@@ -72,6 +72,10 @@ public:
     int CollectImageFiles(const std::string& folder);
     int CopyImageFiles(const std::string& sourceFolder);
     // ---- end of work folder, embedded resources and file helpers ----------
+
+private:
+    // Non-zero when the program refused to start; the process's exit status.
+    int m_nStartFailure = 0;
 };
 
 // The one application object of the process (through the current-application

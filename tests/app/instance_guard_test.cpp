@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/CSingleInstanceGuard.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -89,8 +91,44 @@ TEST(SingleInstanceGuard, CrashedHolderFreesTheLock) {
     EXPECT_EQ(next.Code(), 0u);
 }
 
-TEST(SingleInstanceGuard, UnusableLockFileLetsTheProgramStart) {
+// A lock that cannot be taken reports why, never 0 (the program then
+// refuses to start rather than run unguarded).
+TEST(SingleInstanceGuard, UnusableLockReportsItsCause) {
     testsupport::TempDir dir;
-    Probe probe(dir / "missing-folder/instance.lock");
-    EXPECT_EQ(probe.Code(), static_cast<unsigned long>(ENOENT));
+    Probe missing(dir / "missing-folder/instance.lock");
+    EXPECT_EQ(missing.Code(), static_cast<unsigned long>(ENOENT));
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+    Probe folder(dir / "folder");
+    EXPECT_EQ(folder.Code(), static_cast<unsigned long>(EISDIR));
+    ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "link").c_str()), 0);
+    Probe link(dir / "link");
+    EXPECT_EQ(link.Code(), static_cast<unsigned long>(ELOOP));
+}
+
+// The lock is the user's own: in the runtime folder when it is private to
+// the user, else in the program's private cache folder.
+TEST(SingleInstanceGuard, LockLivesInTheUsersPrivateFolder) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "runtime").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir / "shared").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod((dir / "shared").c_str(), 0777), 0);
+    ::unsetenv("VESKARO_INSTANCE_LOCK");
+    ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    const std::string cacheLock = dir / "cache/docx-recovery/docx-recovery.lock";
+    const struct {
+        const char* runtime;  // nullptr: unset
+        std::string expected;
+    } cases[] = {
+        {"runtime", dir / "runtime/docx-recovery.lock"},
+        {"shared", cacheLock},   // others may write there
+        {"missing", cacheLock},
+        {nullptr, cacheLock},
+    };
+    for (const auto& c : cases) {
+        if (c.runtime) ::setenv("XDG_RUNTIME_DIR", (dir / c.runtime).c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(InstanceLockPath(), c.expected) << (c.runtime ? c.runtime : "unset");
+    }
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
 }
