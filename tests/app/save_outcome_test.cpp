@@ -38,8 +38,10 @@ TEST_F(SaveOutcomeTest, NothingRecoveredIsAbortedAndLeavesNoFolder) {
     for (const auto& [label, bytes] : testsupport::TextlessPackages())
         inputs.emplace_back(label, WriteInput(label + ".docx", bytes));
     inputs.emplace_back("random file", WriteInput("noise.docx", testsupport::NoiseBytes(5000, 7)));
+    // Its picture is copied before the document part is found missing.
     testsupport::ZipBuilder noDocument;
     noDocument.Add("word/styles.xml", "<w:styles/>");
+    noDocument.Add("word/media/image1.png", "\x89PNG\r\n\x1a\n" + std::string(64, '\x05'));
     inputs.emplace_back("no document part", WriteInput("nodoc.docx", noDocument.Build()));
     const std::string fifo = dir / "in/pipe.docx";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

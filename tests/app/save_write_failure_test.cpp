@@ -53,27 +53,27 @@ protected:
 TEST_F(SaveWriteFailureTest, PageThatCannotBeWrittenIsRemoved) {
     app->m_strSelectedFile = WriteInput("Report.docx", SimpleDocx("Recovered words", false));
     const std::string folder = SaveFailing(RECOVERY_STANDARD, "/output.html");
-    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_FALSE(Exists(folder));
     EXPECT_FALSE(Exists(WorkFolder()));
 }
 
 TEST_F(SaveWriteFailureTest, PackageThatCannotBeWrittenIsRemoved) {
     app->m_strSelectedFile = WriteInput("Report.docx", testsupport::ModernDamagedDocx(false));
     const std::string folder = SaveFailing(RECOVERY_ADVANCED, "/Report.docx");
-    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_FALSE(Exists(folder));
     EXPECT_FALSE(Exists(WorkFolder()));
 }
 
 TEST_F(SaveWriteFailureTest, ExtractionThatCannotWriteIsNoRecovery) {
     app->m_strSelectedFile = WriteInput("Report.docx", SimpleDocx("Recovered words", false));
     const std::string folder = SaveFailing(RECOVERY_STANDARD, "/word/document.xml");
-    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_FALSE(Exists(folder));
 }
 
 TEST_F(SaveWriteFailureTest, DocumentThatCannotBeRebuiltGivesNoPackage) {
     app->m_strSelectedFile = WriteInput("Report.docx", testsupport::ModernDamagedDocx(false));
     const std::string folder = SaveFailing(RECOVERY_ADVANCED, "/.document.xml.new");
-    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_FALSE(Exists(folder));
 }
 
 // A picture that cannot be copied (the destination filled up) fails the
