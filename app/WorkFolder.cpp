@@ -61,7 +61,7 @@ bool IsOwnFolder(const std::string& path) {
 std::string PrivateBaseFolder() {
     const std::string cacheRoot = CacheRoot();
     if (!cacheRoot.empty() && IsUsableCacheRoot(cacheRoot)) {
-        std::string base = core::JoinPath(cacheRoot, kProgramCacheFolderName);
+        std::string base = core::JoinPath(cacheRoot, app::kProgramCacheFolderName);
         if (MakePrivateFolder(base)) return base;
     }
     const char* tmp = std::getenv("TMPDIR");
