@@ -13,6 +13,9 @@
 // is a folder of this user that no one else may write into), else in the
 // program's private cache folder; "" when there is none of these.
 std::string InstanceLockPath();
+// "docx-recovery.lock" in the private folder that holds the work folder
+// (see CVeskaroApp::GetTempWorkFolder); "" when there is none.
+std::string WorkFolderLockPath();
 
 class CSingleInstanceGuard {
 public:
@@ -30,4 +33,7 @@ public:
     unsigned long m_dwCreateError = 0;
     // The lock; null when it could not be taken and after destruction.
     std::unique_ptr<platform::core::InstanceLock> m_hMutex;
+    // The work folder's lock, taken besides a lock in the runtime folder;
+    // null otherwise.
+    std::unique_ptr<platform::core::InstanceLock> m_hWorkFolderLock;
 };

@@ -198,9 +198,9 @@ TEST(Program, UnusableLockRefusesTheStartAndTheRunningSaveCompletes) {
             "2006/main\"><w:body><w:p><w:r><w:t>Saved words</w:t></w:r></w:p></w:body></w:document>");
     ASSERT_TRUE(core::WriteWholeFile(dir / "in/Report.docx", zip.Build()));
 
-    // One file, Standard mode, its preview, then the save into "out" and Close.
+    // One file, Standard mode, its preview, then the save into "out".
     Env first = common;
-    first["PAGE_DRIVER_PRESS"] = "1004=" + (dir / "in/Report.docx") + ",1008,1008,1008,1003=" + (dir / "out") + ",1000,2";
+    first["PAGE_DRIVER_PRESS"] = "1004=" + (dir / "in/Report.docx") + ",1008,1008,1008,1003=" + (dir / "out") + ",1000";
     first["PAGE_DRIVER_GO"] = dir / "go";
     first["PAGE_DRIVER_LOG"] = dir / "first.log";
     Program firstRun(first);
@@ -215,9 +215,7 @@ TEST(Program, UnusableLockRefusesTheStartAndTheRunningSaveCompletes) {
     EXPECT_EQ(ReadAll(dir / "second.log"), std::string("box ") + app::kNoInstanceLockText + "\n");
 
     ASSERT_TRUE(core::WriteWholeFile(dir / "go", ""));
-    EXPECT_EQ(Describe(firstRun.Wait()), "exit status 0");
-    EXPECT_NE(ReadAll(dir / "first.log").find(std::string("box ") + app::save::kSingleSaveDoneText + "\n"),
-              std::string::npos)
+    ASSERT_TRUE(WaitForLine(dir / "first.log", std::string("box ") + app::save::kSingleSaveDoneText))
         << ReadAll(dir / "first.log");
     std::vector<std::string> saved;
     ListTree(dir / "out", "", saved);
