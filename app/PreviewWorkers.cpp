@@ -297,10 +297,17 @@ int AdvancedPreview(CVeskaroApp& theApp, PageCalls& page) {
         return AdvancedAbort(theApp, page);
     }
     // Neither text nor picture: nothing was recovered.
-    if (theApp.m_arrImageFiles.empty() && !TagsHoldText(engine)) return AdvancedAbort(theApp, page);
+    if (theApp.m_arrImageFiles.empty() && !TagsHoldText(engine)) {
+        if (engine.MemoryBudgetExceeded()) page.AppendLog(app::kTooLargeText);
+        return AdvancedAbort(theApp, page);
+    }
     page.SetStatus(app::kExtractingStatus);
     RebuildDocxFolder(engine, folders.package, folders.templ);
     if (engine.IsOpen()) engine.Close();
+    if (engine.MemoryBudgetExceeded()) {
+        page.AppendLog(app::kTooLargeText);
+        return AdvancedAbort(theApp, page);
+    }
 
     const std::string trialFolder = core::WithTrailingSlash(workFolder + app::kTrialFolderName);
     core::MakeDirectory(trialFolder);

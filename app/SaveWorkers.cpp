@@ -169,7 +169,8 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     // A file that gave neither text nor picture is not recovered: no
     // package with an empty body.
     const bool recoverable = !TooLarge(engine) && (file.hasPictures || TagsHoldText(engine));
-    const int rebuilt = recoverable ? RebuildDocxFolder(engine, file.packageFolder, file.templateFolder) : 0;
+    int rebuilt = recoverable ? RebuildDocxFolder(engine, file.packageFolder, file.templateFolder) : 0;
+    if (TooLarge(engine)) rebuilt = 0;  // the rebuild's own arrays outgrew the budget
     page->SetStatusText(texts::kExtractingStatus);
     if (engine.IsOpen()) engine.Close();
     page->SetStatusText(texts::kWritingStatus);

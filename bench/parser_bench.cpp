@@ -14,8 +14,16 @@
 // report the document as not recovered, with its peak memory bounded and in
 // reasonable time, instead of growing until the system runs out.
 //
+// Three more rows feed pathological parts under the engine's default budget,
+// each once and in the mode in which it once took far more than the budget:
+// one run of 900 MB (Standard), the same run inside an unterminated CDATA
+// section (Advanced: scan, prune and the rebuild into a template package),
+// and 31 million empty paragraphs (Advanced). Each prints its peak memory,
+// which must stay under 1.1 GB.
+//
 // Usage: parser_bench [folder] [sizes in MB, default 10 50 100]
 //        [--tiny MB (default 2000, 0: no such row)] [--budget MB (default: the engine's own)]
+//        [--pathological-only | --no-pathological]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +38,7 @@
 
 #include "engine/CDocxParser.h"
 #include "engine/HtmlPreviewWriter.h"
+#include "engine/PackageRebuild.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/MappedFile.h"
 #include "platform/core/Paths.h"
@@ -307,6 +316,135 @@ std::uint64_t WriteTinyParagraphPart(const std::string& path, std::uint64_t byte
     return written + tail.size();
 }
 
+// ---- Pathological rows ---------------------------------------------------
+
+enum class Pathology { LongRun, CdataRun, EmptyParagraphs };
+
+struct PathologyRow {
+    Pathology kind;
+    const char* name;
+    bool advanced;
+};
+const PathologyRow kPathologies[] = {
+    {Pathology::LongRun, "one run of 900 MB, Standard", false},
+    {Pathology::CdataRun, "the run inside an unterminated CDATA section, Advanced", true},
+    {Pathology::EmptyParagraphs, "31 million empty paragraphs, Advanced", true},
+};
+
+// Writes head, then filler until about fillBytes, then tail, a piece at a
+// time; returns the part's size, 0 on failure.
+std::uint64_t WriteFilledPart(const std::string& path, const std::string& head, const std::string& filler,
+                              std::uint64_t fillBytes, const std::string& tail) {
+    platform::core::ByteFile file;
+    if (!file.Open(path, platform::core::ByteFile::Mode::CreateTruncate) || !file.Write(head)) return 0;
+    std::string piece;
+    while (piece.size() < (1u << 20)) piece += filler;
+    piece.resize(piece.size() / filler.size() * filler.size());
+    std::uint64_t written = 0;
+    while (written < fillBytes) {
+        const std::uint64_t left = fillBytes - written;
+        const std::size_t take = left >= piece.size() ? piece.size() : static_cast<std::size_t>(left / filler.size() * filler.size());
+        if (take == 0 || !file.Write(piece.data(), take)) break;
+        written += take;
+    }
+    if (!file.Write(tail) || !file.Close()) return 0;
+    return head.size() + written + tail.size();
+}
+
+std::uint64_t WritePathologicalPart(const std::string& path, Pathology kind) {
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+    const std::string tail = "<w:sectPr/></w:body></w:document>";
+    switch (kind) {
+        case Pathology::LongRun:
+            return WriteFilledPart(path, head + "<w:p><w:r><w:t>", "recovered text ", 900000000,
+                                   "</w:t></w:r></w:p>" + tail);
+        case Pathology::CdataRun:
+            return WriteFilledPart(path, head + "<w:p><w:r><w:t><![CDATA[", "recovered text ", 900000000,
+                                   "</w:t></w:r></w:p>" + tail);
+        case Pathology::EmptyParagraphs:
+            return WriteFilledPart(path, head, "<w:p></w:p>", std::uint64_t(31000000) * 11, tail);
+    }
+    return 0;
+}
+
+// Runs in the child: the row's pipeline once on folder/pkg/word/document.xml,
+// under the engine's default budget (or budgetMegabytes).
+Result MeasurePathology(const std::string& folder, const PathologyRow& row, double budgetMegabytes) {
+    namespace core = platform::core;
+    Result result;
+    result.budgetMegabytes = budgetMegabytes;
+    if (budgetMegabytes > 0)
+        CDocxParser::SetMemoryBudgetOverride(static_cast<std::size_t>(budgetMegabytes * (1 << 20)));
+    const std::string package = core::JoinPath(folder, "pkg");
+    const std::string templ = core::JoinPath(folder, "Sample docx");
+    const std::string part = core::JoinPath(package, "word/document.xml");
+    std::atomic<int> running{1};
+    core::BindRunningFlag(&running);
+    const Clock::time_point start = Clock::now();
+    CDocxParser engine;
+    if (engine.OpenDocumentXml(part) != 1) std::exit(3);
+    result.megabytes = static_cast<double>(engine.DocumentBytes().size()) / (1 << 20);
+    engine.ScanTags();
+    engine.PruneTableTags();
+    result.tags = engine.m_arrTags.size();
+    if (!row.advanced) {
+        engine.ExtractRuns();
+        result.runs = engine.m_arrRuns.size();
+        if (!engine.MemoryBudgetExceeded() && WriteHtmlPreview(engine, core::JoinPath(folder, "output.html")) != 1)
+            std::exit(4);
+    } else if (!engine.MemoryBudgetExceeded()) {
+        RebuildDocxFolder(engine, package, templ);
+    }
+    result.overBudget = engine.MemoryBudgetExceeded();
+    engine.ReleaseBuffers();
+    engine.Close();
+    result.wall = Seconds(start, Clock::now());
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return result;
+}
+
+// Writes the row's part (and a template package for the rebuild), measures
+// it in a child process and removes what it wrote.
+bool MeasurePathologyInChild(const std::string& folder, std::size_t rowIndex, double budgetMegabytes, Result& out) {
+    namespace core = platform::core;
+    const std::string package = core::JoinPath(folder, "pkg");
+    const std::string templ = core::JoinPath(folder, "Sample docx");
+    if (!core::MakeDirectories(core::JoinPath(package, "word")) || !core::MakeDirectories(core::JoinPath(templ, "word")))
+        return false;
+    if (WritePathologicalPart(core::JoinPath(package, "word/document.xml"), kPathologies[rowIndex].kind) == 0) return false;
+    if (!core::WriteWholeFile(core::JoinPath(templ, "word/document.xml"),
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:document "
+                              "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p/>"
+                              "</w:body></w:document>"))
+        return false;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const std::string index = std::to_string(rowIndex);
+        const std::string budget = std::to_string(budgetMegabytes);
+        execl("/proc/self/exe", "parser_bench", "--measure-pathology", folder.c_str(), index.c_str(), fd.c_str(),
+              budget.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    const bool got = read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    core::RemoveTree(package);
+    core::RemoveTree(templ);
+    core::RemoveFile(core::JoinPath(folder, "output.html"));
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Writes the part, then runs Measure in a child process (whose peak memory
 // is then the pipeline's alone) and returns its result through a pipe.
 bool MeasureInChild(const std::string& folder, std::size_t megabytes, bool tiny, int repetitions,
@@ -360,6 +498,13 @@ void PrintRow(const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--measure-pathology") == 0) {
+        const std::size_t index = static_cast<std::size_t>(std::atoi(argv[3]));
+        if (index >= sizeof kPathologies / sizeof kPathologies[0]) return 2;
+        const Result result = MeasurePathology(argv[2], kPathologies[index], std::atof(argv[5]));
+        const int fd = std::atoi(argv[4]);
+        return write(fd, &result, sizeof result) == static_cast<ssize_t>(sizeof result) ? 0 : 1;
+    }
     if (argc == 7 && std::strcmp(argv[1], "--measure") == 0) {
         const Result result = Measure(argv[2], std::atof(argv[3]), std::atoi(argv[5]), std::atof(argv[6]));
         const int fd = std::atoi(argv[4]);
@@ -370,12 +515,17 @@ int main(int argc, char** argv) {
     std::size_t tinyMegabytes = 2000;
     double budgetMegabytes = 0;  // the engine's default budget
     bool folderGiven = false;
+    int pathological = 1;  // 0: no such rows, 1: after the others, 2: those rows alone
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--tiny" && i + 1 < argc) {
             tinyMegabytes = static_cast<std::size_t>(std::atoi(argv[++i]));
         } else if (arg == "--budget" && i + 1 < argc) {
             budgetMegabytes = std::atof(argv[++i]);
+        } else if (arg == "--pathological-only") {
+            pathological = 2;
+        } else if (arg == "--no-pathological") {
+            pathological = 0;
         } else if (i == 1) {
             folder = arg;
             folderGiven = !folder.empty();
@@ -389,6 +539,10 @@ int main(int argc, char** argv) {
         if (!mkdtemp(folder.data())) return 1;
     }
     if (sizes.empty()) sizes = {10, 50, 100};
+    if (pathological == 2) {
+        sizes.clear();
+        tinyMegabytes = 0;
+    }
 
     std::vector<Result> results;
     for (std::size_t mb : sizes) {
@@ -427,6 +581,19 @@ int main(int argc, char** argv) {
         PrintRow(r);
         std::printf("wall time %.1f s; peak memory %.1f MB (target: under 1024 MB, within 60 s)\n", r.wall,
                     r.peakMegabytes);
+    }
+    for (std::size_t i = 0; pathological > 0 && i < sizeof kPathologies / sizeof kPathologies[0]; ++i) {
+        Result r;
+        if (!MeasurePathologyInChild(folder, i, budgetMegabytes, r)) {
+            std::fprintf(stderr, "measurement of the row \"%s\" failed\n", kPathologies[i].name);
+            return 1;
+        }
+        const std::string budget =
+            r.budgetMegabytes > 0 ? std::to_string(static_cast<long>(r.budgetMegabytes)) + " MB" : "the engine's own";
+        std::printf("\n== %s: part %.1f MB, budget %s; %zu tokens; %s\n", kPathologies[i].name, r.megabytes,
+                    budget.c_str(), r.tags, r.overBudget ? "too large (stopped at the budget)" : "recovered");
+        std::printf("wall time %.1f s; peak memory %.1f MB (%.2f GB; target: under 1.1 GB)\n", r.wall, r.peakMegabytes,
+                    r.peakMegabytes * (1 << 20) / 1e9);
     }
     if (!folderGiven) platform::core::RemoveTree(folder);
     return 0;

@@ -7,62 +7,111 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/CDocxParser.h"
+#include "engine/LoneParagraphs.h"
 #include "engine/XmlBytes.h"
 
 namespace {
 
-// For each start token, the index of its own end token, or npos when it has
-// none: tables pair with tables and paragraphs with paragraphs, each counting
-// its nesting (a table inside a table, a text box's paragraphs inside a
-// paragraph). A self-closing paragraph has no end.
-std::vector<std::size_t> MatchEnds(const std::vector<DocTag>& tags, std::string_view part) {
-    std::vector<std::size_t> match(tags.size(), std::string::npos);
-    std::vector<std::size_t> openTables;
-    std::vector<std::size_t> openParagraphs;
-    for (std::size_t i = 0; i < tags.size(); ++i) {
+constexpr std::uint32_t kNoEnd = ~std::uint32_t(0);
+constexpr std::uint32_t kLoneEnd = kNoEnd - 1;
+// How far before its "</w:p>" a paragraph's end offset lies.
+constexpr std::int64_t kParaEndSkew = 12;
+
+// Appends item to list, counting the list's growth against the engine's
+// budget; false when it does not fit.
+template <class T>
+bool PushCounted(std::vector<T>& list, const T& item, CDocxParser& engine) {
+    if (list.size() == list.capacity()) {
+        const std::size_t grown = std::max<std::size_t>(16, list.capacity() * 2);
+        if (!engine.TakeBytes(grown * sizeof(T))) return false;
+        const std::size_t old = list.capacity() * sizeof(T);
+        list.reserve(grown);
+        engine.GiveBackBytes(old);
+    }
+    list.push_back(item);
+    return true;
+}
+
+// Gives back what list holds and empties it.
+template <class T>
+void ReleaseCounted(std::vector<T>& list, CDocxParser& engine) {
+    engine.GiveBackBytes(list.capacity() * sizeof(T));
+    std::vector<T>().swap(list);
+}
+
+// For each start token, the index of its own end token, kLoneEnd for a
+// paragraph start without one, or kNoEnd: tables pair with tables and
+// paragraphs with paragraphs, each counting its nesting (a table inside a
+// table, a text box's paragraphs inside a paragraph). A self-closing
+// paragraph has no end. Empty when the budget ran out.
+std::vector<std::uint32_t> MatchEnds(const std::vector<DocTag>& tags, std::string_view part, CDocxParser& engine) {
+    std::vector<std::uint32_t> match;
+    if (!engine.TakeBytes(tags.size() * sizeof(std::uint32_t))) return match;
+    match.assign(tags.size(), kNoEnd);
+    std::vector<std::uint32_t> openTables;
+    std::vector<std::uint32_t> openParagraphs;
+    bool room = true;
+    engine.RewindPartRelease();
+    for (std::size_t i = 0; i < tags.size() && room; ++i) {
+        const std::uint32_t index = static_cast<std::uint32_t>(i);
+        engine.ReleasePartBelow(tags[i].m_nPos);
         switch (tags[i].m_kind) {
-            case DocTagKind::TableStart: openTables.push_back(i); break;
+            case DocTagKind::TableStart: room = PushCounted(openTables, index, engine); break;
             case DocTagKind::ParaStart:
-                if (!docxml::IsSelfClosingTagAt(part, DocTagBegin(tags[i]))) openParagraphs.push_back(i);
+                if (!docxml::IsSelfClosingTagAt(part, DocTagBegin(tags[i]))) room = PushCounted(openParagraphs, index, engine);
                 break;
             case DocTagKind::TableEnd:
                 if (!openTables.empty()) {
-                    match[openTables.back()] = i;
+                    match[openTables.back()] = index;
                     openTables.pop_back();
                 }
                 break;
             case DocTagKind::ParaEnd:
                 if (!openParagraphs.empty()) {
-                    match[openParagraphs.back()] = i;
+                    match[openParagraphs.back()] = index;
                     openParagraphs.pop_back();
                 }
                 break;
             default: break;
         }
     }
+    for (const std::uint32_t i : openParagraphs) match[i] = kLoneEnd;
+    ReleaseCounted(openTables, engine);
+    ReleaseCounted(openParagraphs, engine);
+    if (!room) ReleaseCounted(match, engine);
     return match;
 }
 
 }  // namespace
 
-std::vector<BodyPiece> PlanBodyPieces(const std::vector<DocTag>& tags, std::string_view part) {
-    const std::vector<std::size_t> end = MatchEnds(tags, part);
+std::vector<BodyPiece> PlanBodyPieces(CDocxParser& engine) {
+    const std::vector<DocTag>& tags = engine.m_arrTags;
+    std::vector<std::uint32_t> end = MatchEnds(tags, engine.DocumentBytes(), engine);
     std::vector<BodyPiece> pieces;
+    if (end.size() != tags.size()) return pieces;
     std::size_t i = 0;
-    while (i < tags.size()) {
-        if (end[i] != std::string::npos) {
-            pieces.push_back({i, end[i], BodyPiece::Copy});
+    bool room = true;
+    while (i < tags.size() && room) {
+        const std::uint32_t index = static_cast<std::uint32_t>(i);
+        if (end[i] == kLoneEnd) {
+            room = PushCounted(pieces, BodyPiece{index, index, BodyPiece::Copy, true}, engine);
+        } else if (end[i] != kNoEnd) {
+            room = PushCounted(pieces, BodyPiece{index, end[i], BodyPiece::Copy, false}, engine);
             i = end[i];
         }
         ++i;
     }
+    ReleaseCounted(end, engine);
+    if (!room) ReleaseCounted(pieces, engine);
     return pieces;
 }
 
 std::string_view PieceBytes(const BodyPiece& piece, const std::vector<DocTag>& tags, std::string_view part) {
     const DocTag& start = tags[piece.start];
     const std::int64_t from = DocTagBegin(start);
-    const std::int64_t to = DocTagBegin(tags[piece.end]) + static_cast<std::int64_t>(OwnEndTagLength(piece, tags));
+    const std::int64_t to = piece.lone ? LoneParagraphEnd(tags, piece.start, part)
+                                       : DocTagBegin(tags[piece.end]) + static_cast<std::int64_t>(OwnEndTagLength(piece, tags));
     if (from < 0 || to < from || to > static_cast<std::int64_t>(part.size())) return {};
     return part.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
 }
@@ -72,7 +121,13 @@ std::string_view WrittenEndTag(const BodyPiece& piece, const std::vector<DocTag>
 }
 
 std::size_t OwnEndTagLength(const BodyPiece& piece, const std::vector<DocTag>& tags) {
+    if (piece.lone) return 0;
     return tags[piece.start].m_kind == DocTagKind::TableStart ? 8 : 6;
+}
+
+std::int64_t ParagraphEndOffset(const BodyPiece& piece, const std::vector<DocTag>& tags, std::string_view part) {
+    if (piece.lone) return LoneParagraphEnd(tags, piece.start, part) - kParaEndSkew;
+    return tags[piece.end].m_nPos;
 }
 
 void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<DocTag>& tags, std::string_view part,

@@ -39,6 +39,7 @@ void CDocxParser::ReleaseBuffers() {
     std::vector<RunRecord>().swap(m_arrRuns);
     std::vector<ParaEvent>().swap(m_paraEvents);
     m_nTextHeapBytes = 0;
+    m_nTakenBytes = 0;
     m_propsPool.Clear();
 }
 
@@ -59,8 +60,21 @@ std::size_t CDocxParser::HeldBytes() const {
     return m_arrTags.capacity() * sizeof(DocTag) + m_arrRuns.capacity() * sizeof(RunRecord) +
            m_paraEvents.capacity() * sizeof(ParaEvent) +
            (m_arrRowMarks.capacity() + m_arrCellMarks.capacity() + m_arrParaMarks.capacity()) * sizeof(TagMark) +
-           m_nTextHeapBytes;
+           m_nTextHeapBytes + m_nTakenBytes;
 }
+
+bool CDocxParser::TakeBytes(std::size_t bytes) {
+    if (m_bOverBudget) return false;
+    FixBudget();
+    if (HeldBytes() + bytes > m_nBudget) {
+        m_bOverBudget = true;
+        return false;
+    }
+    m_nTakenBytes += bytes;
+    return true;
+}
+
+void CDocxParser::GiveBackBytes(std::size_t bytes) { m_nTakenBytes -= std::min(bytes, m_nTakenBytes); }
 
 template <class T>
 bool CDocxParser::HasRoomFor(const std::vector<T>& list, std::size_t extraBytes) {

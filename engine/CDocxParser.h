@@ -89,6 +89,17 @@ public:
     // Replaces the budget of every engine that starts a scan from now on
     // (0: back to the default). For tests and benchmarks.
     static void SetMemoryBudgetOverride(std::size_t bytes);
+    // Counts bytes that a phase holds outside the lists (the rebuild's piece
+    // arrays) against the same budget: false, with the budget marked
+    // exceeded, when they do not fit. GiveBackBytes returns them.
+    bool TakeBytes(std::size_t bytes);
+    void GiveBackBytes(std::size_t bytes);
+    // A phase that reads the part once from start to end gives back, behind
+    // it, the pages of the part that this process holds (a later read maps
+    // them again): RewindPartRelease when it starts, then ReleasePartBelow
+    // as it goes (pages go back in steps of 1 MiB).
+    void RewindPartRelease() { m_nReleasedBelow = 0; }
+    void ReleasePartBelow(std::int64_t offset);
 
     // Progress target; the creator sets it before any other operation.
     platform::core::HWND m_hNotifyWnd = 0;
@@ -110,22 +121,26 @@ private:
     // Appends to list unless the budget forbids it.
     template <class T>
     bool Append(std::vector<T>& list, T item, std::size_t extraBytes = 0);
-    // Gives back the pages of the part below offset that this process holds.
-    void ReleasePartBelow(std::int64_t offset);
     void ParseParagraphTags(std::int64_t start, std::int64_t end, bool checkNumbering);
     void SetNumbered(bool numbered);
     void ApplyPropertiesBlock(std::string_view block);
     void AppendTextRun(std::string_view text);
+    // Copies a run's text into out; false (the budget marked exceeded) when
+    // the memory for it cannot be had.
+    bool CopyText(std::string_view text, std::string& out);
     void ParseRows();
     void ParseCells(std::size_t first, std::size_t last, std::size_t& paraCursor);
-    void ParseCellParagraphs(std::size_t first, std::size_t last);
+    void ParseCellParagraphs(std::size_t first, std::size_t last, std::int64_t cellEnd);
 
     platform::core::MappedFile m_part;
     std::size_t m_nReleasedBelow = 0;
     std::size_t m_nBudget = 0;  // 0 until fixed
     bool m_bOverBudget = false;
     std::size_t m_nTextHeapBytes = 0;  // run texts kept outside the records
+    std::size_t m_nTakenBytes = 0;     // held outside the lists (TakeBytes)
 
+    // Which paragraph marks of the cell being walked lost their end tag.
+    std::vector<bool> m_loneMarks;
     // Table walk state: current row and cell numbers and the row, cell and
     // paragraph marks of the table being walked.
     std::int32_t m_nRowCount = 0;

@@ -1,5 +1,6 @@
 #include "engine/HtmlPreviewWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/CDocxParser.h"
@@ -16,14 +17,20 @@ constexpr std::string_view kPageStart = "<Html><head><meta charset=\"utf-8\"></h
 constexpr std::string_view kPageEnd = "</body> </html>";
 constexpr std::size_t kFlushSize = 256 * 1024;
 
-// Output gathered in memory and written in large pieces.
+// Output gathered in memory and written in large pieces. The buffer never
+// grows past kFlushSize: a long text (a run can hold hundreds of megabytes)
+// goes through it a piece at a time.
 class PageOutput {
 public:
-    explicit PageOutput(ByteFile& file) : m_file(file) { m_buffer.reserve(kFlushSize + 4096); }
+    explicit PageOutput(ByteFile& file) : m_file(file) { m_buffer.reserve(kFlushSize); }
 
     PageOutput& operator<<(std::string_view bytes) {
-        m_buffer.append(bytes.data(), bytes.size());
-        if (m_buffer.size() >= kFlushSize) Flush();
+        while (!bytes.empty()) {
+            const std::size_t take = std::min(bytes.size(), kFlushSize - m_buffer.size());
+            m_buffer.append(bytes.data(), take);
+            bytes.remove_prefix(take);
+            if (m_buffer.size() >= kFlushSize && !Flush()) break;
+        }
         return *this;
     }
     bool Flush() {

@@ -1,6 +1,7 @@
 #include "engine/PackageRebuild.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -97,9 +98,9 @@ struct BodyContext {
 // (it is then left out).
 bool WritePiece(ChunkedWriter& out, BodyContext& context, const BodyPiece& piece) {
     const std::vector<DocTag>& tags = context.engine.m_arrTags;
+    const std::string_view part = context.engine.DocumentBytes();
     const DocTag& start = tags[piece.start];
-    const DocTag& end = tags[piece.end];
-    const std::string_view whole = PieceBytes(piece, tags, context.engine.DocumentBytes());
+    const std::string_view whole = PieceBytes(piece, tags, part);
     if (whole.empty()) return true;
     const std::size_t ownEndLength = OwnEndTagLength(piece, tags);
 
@@ -110,6 +111,12 @@ bool WritePiece(ChunkedWriter& out, BodyContext& context, const BodyPiece& piece
             out.Write(WrittenEndTag(piece, tags));
             return true;
         case BodyPiece::Prune: {
+            if (piece.lone) {
+                // Pruned in the form in which it was checked: closed.
+                made = PruneReferences(std::string(whole) + std::string(WrittenEndTag(piece, tags)), context.targets,
+                                       context.rootBindings);
+                break;
+            }
             made = PruneReferences(whole, context.targets, context.rootBindings);
             const std::string_view ownEnd = whole.substr(whole.size() - ownEndLength);
             if (made.size() >= ownEnd.size() && made.compare(made.size() - ownEnd.size(), ownEnd.size(), ownEnd) == 0) {
@@ -118,14 +125,25 @@ bool WritePiece(ChunkedWriter& out, BodyContext& context, const BodyPiece& piece
             }
             break;
         }
-        case BodyPiece::Replace:
-            if (start.m_kind != DocTagKind::TableStart) {
-                made = PlainParagraph(context.engine.ParagraphTexts(start.m_nPos, end.m_nPos));
-            } else {
-                for (const auto& [s, e] : context.engine.TableParagraphs(start.m_nPos, end.m_nPos))
-                    made += PlainParagraph(context.engine.ParagraphTexts(s, e));
-            }
-            break;
+        case BodyPiece::Replace: {
+            // The plain paragraphs are made twice, a piece at a time: once
+            // for the check, once for the file, so that a text of any length
+            // is never held whole.
+            std::vector<std::pair<std::int64_t, std::int64_t>> paragraphs;
+            if (start.m_kind != DocTagKind::TableStart)
+                paragraphs.emplace_back(start.m_nPos, ParagraphEndOffset(piece, tags, part));
+            else
+                paragraphs = context.engine.TableParagraphs(start.m_nPos, tags[piece.end].m_nPos);
+            const auto makeParagraphs = [&](const std::function<void(std::string_view)>& sink) {
+                for (const auto& [s, e] : paragraphs) WritePlainParagraph(context.engine.ParagraphTexts(s, e), sink);
+            };
+            context.checker.Reset();
+            bool wellFormed = true;
+            makeParagraphs([&](std::string_view bytes) { wellFormed = wellFormed && context.checker.Feed(bytes); });
+            if (!wellFormed || !context.checker.Finish()) return false;
+            makeParagraphs([&](std::string_view bytes) { out.Write(bytes); });
+            return true;
+        }
     }
     if (!context.Check(made)) return false;
     out.Write(made);
@@ -154,9 +172,18 @@ bool WriteDocumentPart(const std::string& path, std::string_view header, BodyCon
     out.Write(bodyStart);
     bool ok = true;
     const std::vector<DocTag>& tags = context.engine.m_arrTags;
-    std::vector<BodyPiece> pieces = PlanBodyPieces(tags, context.engine.DocumentBytes());
-    JudgeAndWriteBodyPieces(pieces, tags, context.engine.DocumentBytes(), bodyBindings, context.targets,
-                            [&](const BodyPiece& piece) { ok = WritePiece(out, context, piece) && ok; });
+    std::vector<BodyPiece> pieces = PlanBodyPieces(context.engine);
+    // A document whose pieces outgrow the memory budget is not rebuilt.
+    if (context.engine.MemoryBudgetExceeded()) ok = false;
+    context.engine.RewindPartRelease();
+    if (ok)
+        JudgeAndWriteBodyPieces(pieces, tags, context.engine.DocumentBytes(), bodyBindings, context.targets,
+                                [&](const BodyPiece& piece) {
+                                    ok = WritePiece(out, context, piece) && ok;
+                                    // The part below a written piece is not read again.
+                                    context.engine.ReleasePartBelow(tags[piece.start].m_nPos);
+                                });
+    context.engine.GiveBackBytes(PiecesBytes(pieces));
     out.Write(kBodyEnd);
     ok = out.Finish() && ok;
     ok = file.Close() && ok;
@@ -254,8 +281,10 @@ int RebuildDocxFolder(CDocxParser& engine, const std::string& damagedFolder, con
     // The parts first, so that the body's references can be held against
     // what the repaired package has.
     for (const char* part : kMovedParts) MoveWholePart(damagedFolder, templateFolder, part);
-    MoveRelatedParts(damagedFolder, templateFolder);
+    std::vector<RelatedPart> related;
+    MoveRelatedParts(damagedFolder, templateFolder, &related);
     DropMissingOverrides(templateFolder);
+    AddRequiredOverrides(templateFolder, related);
 
     if (!FindPartPath(damagedFolder, kDocumentPart).empty()) {
         std::string rels;

@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in for a body piece that is not well-formed: its text, kept as
 // one plain paragraph.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,12 @@
 // stays as written, "<", ">" and any other "&" are escaped, and bytes that
 // are not valid UTF-8 or not XML characters are dropped.
 std::string PlainParagraph(const std::vector<std::string_view>& texts);
+
+// The same paragraph handed to sink a piece at a time, never more than
+// about 1 MiB of it held, however long the texts are; nothing when the
+// texts hold nothing. True when something was handed over.
+bool WritePlainParagraph(const std::vector<std::string_view>& texts,
+                         const std::function<void(std::string_view)>& sink);
 
 // Appends text to out as well-formed character data, as PlainParagraph
 // takes each text.

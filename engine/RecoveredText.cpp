@@ -1,16 +1,32 @@
 #include "engine/RecoveredText.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "engine/BodyPieces.h"
 #include "engine/CDocxParser.h"
-#include "engine/XmlBytes.h"
 
 namespace {
 
 bool AnyText(const std::vector<std::string_view>& texts) {
     for (std::string_view text : texts)
         if (!text.empty()) return true;
+    return false;
+}
+
+// Whether the paragraphs of a piece give text, taken as the rebuild takes
+// them when it must replace the piece by its text.
+bool PieceHoldsText(CDocxParser& engine, const BodyPiece& piece) {
+    const std::vector<DocTag>& tags = engine.m_arrTags;
+    const DocTag& start = tags[piece.start];
+    std::vector<std::pair<std::int64_t, std::int64_t>> paragraphs;
+    if (start.m_kind != DocTagKind::TableStart)
+        paragraphs.emplace_back(start.m_nPos, ParagraphEndOffset(piece, tags, engine.DocumentBytes()));
+    else
+        paragraphs = engine.TableParagraphs(start.m_nPos, tags[piece.end].m_nPos);
+    for (const auto& [from, to] : paragraphs)
+        if (AnyText(engine.ParagraphTexts(from, to))) return true;
     return false;
 }
 
@@ -23,20 +39,10 @@ bool RunsHoldText(const CDocxParser& engine) {
 }
 
 bool TagsHoldText(CDocxParser& engine) {
-    const std::vector<DocTag>& tags = engine.m_arrTags;
-    const std::string_view data = engine.DocumentBytes();
-    // The pairs the run extraction parses: a paragraph start followed by its
-    // end (a self-closing paragraph has none), a table start by its end.
-    for (std::size_t t = 0; t + 1 < tags.size(); ++t) {
-        const DocTag tag = tags[t];
-        const DocTag next = tags[t + 1];
-        if (tag.m_kind == DocTagKind::ParaStart && next.m_kind == DocTagKind::ParaEnd &&
-            !docxml::IsSelfClosingTagAt(data, tag.m_nPos)) {
-            if (AnyText(engine.ParagraphTexts(tag.m_nPos, next.m_nPos))) return true;
-        } else if (tag.m_kind == DocTagKind::TableStart && next.m_kind == DocTagKind::TableEnd) {
-            for (const auto& [start, end] : engine.TableParagraphs(tag.m_nPos, next.m_nPos))
-                if (AnyText(engine.ParagraphTexts(start, end))) return true;
-        }
-    }
-    return false;
+    const std::vector<BodyPiece> pieces = PlanBodyPieces(engine);
+    bool found = false;
+    for (const BodyPiece& piece : pieces)
+        if ((found = PieceHoldsText(engine, piece))) break;
+    engine.GiveBackBytes(PiecesBytes(pieces));
+    return found;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/PackageRebuild.h"
 #include "engine/PartNames.h"
+#include "engine/RelationshipContentTypes.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 
@@ -279,7 +280,8 @@ std::string ResolvePartTarget(const std::string& baseFolder, const std::string& 
     return out;
 }
 
-void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebuiltFolder) {
+void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebuiltFolder,
+                      std::vector<RelatedPart>* reached) {
     std::deque<std::string> pending = {"_rels/.rels"};
     std::set<std::string> seen(pending.begin(), pending.end());
     while (!pending.empty()) {
@@ -302,6 +304,7 @@ void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebui
                 dropped = true;
                 continue;
             }
+            if (reached) reached->push_back({part, element.type});
             const std::string partRels = RelationshipsOf(part);
             if (!seen.insert(partRels).second) continue;
             BringPart(damagedFolder, rebuiltFolder, partRels);
@@ -314,6 +317,66 @@ void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebui
     }
 }
 
+namespace {
+
+// The part that an Override's PartName names, as written and with %XX
+// sequences decoded.
+std::pair<std::string, std::string> OverridePart(const ElementSpan& span) {
+    const std::string name = span.Attribute("PartName");
+    return {ResolvePartTarget("", name), ResolvePartTarget("", PercentDecode(name))};
+}
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// text with the characters that would end an attribute value escaped.
+std::string AttributeText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+void AddRequiredOverrides(const std::string& packageFolder, const std::vector<RelatedPart>& parts) {
+    const std::string path = FindPartPath(packageFolder, "[Content_Types].xml");
+    std::string xml;
+    if (path.empty() || !core::ReadWholeFile(path, xml)) return;
+    const std::size_t typesEnd = xml.rfind("</Types>");
+    if (typesEnd == std::string::npos) return;
+    std::vector<std::string> named;  // parts that an Override names
+    for (const ElementSpan& span : ParseElements(xml, "Override")) {
+        const auto [part, decoded] = OverridePart(span);
+        named.push_back(part);
+        named.push_back(decoded);
+    }
+    std::string added;
+    for (const RelatedPart& related : parts) {
+        const std::string_view type = RequiredContentType(related.relationshipType);
+        if (type.empty() || FindPartPath(packageFolder, related.part).empty()) continue;
+        bool typed = false;
+        for (const std::string& n : named) typed = typed || SameIgnoringAsciiCase(n, related.part);
+        if (typed) continue;
+        added += "<Override PartName=\"/" + AttributeText(related.part) + "\" ContentType=\"" + std::string(type) + "\"/>";
+        named.push_back(related.part);
+    }
+    if (added.empty()) return;
+    xml.insert(typesEnd, added);
+    ReplaceFileContent(path, xml);
+}
+
 void DropMissingOverrides(const std::string& packageFolder) {
     const std::string path = FindPartPath(packageFolder, "[Content_Types].xml");
     std::string xml;
@@ -321,9 +384,7 @@ void DropMissingOverrides(const std::string& packageFolder) {
     std::string kept;
     std::size_t copiedUpTo = 0;
     for (const ElementSpan& span : ParseElements(xml, "Override")) {
-        const std::string name = span.Attribute("PartName");
-        const std::string part = ResolvePartTarget("", name);
-        const std::string decoded = ResolvePartTarget("", PercentDecode(name));
+        const auto [part, decoded] = OverridePart(span);
         if ((!part.empty() && !FindPartPath(packageFolder, part).empty()) ||
             (!decoded.empty() && !FindPartPath(packageFolder, decoded).empty()))
             continue;

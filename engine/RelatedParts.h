@@ -14,7 +14,14 @@
 // Targets that would lie outside the package count as missing. Part names
 // are matched without regard to ASCII letter case, and only a whole part
 // (IsWholePart) is moved.
-void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebuiltFolder);
+// reached, when given, receives every part that a followed relationship
+// names and the rebuilt folder holds, with that relationship's type.
+struct RelatedPart {
+    std::string part;              // package path, no leading "/"
+    std::string relationshipType;  // the Type attribute
+};
+void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebuiltFolder,
+                      std::vector<RelatedPart>* reached = nullptr);
 
 // One Relationship element of a relationship file.
 struct RelationshipElement {
@@ -32,6 +39,13 @@ std::vector<RelationshipElement> ParseRelationships(std::string_view xml);
 // Drops from the content types ([Content_Types].xml) of the package folder
 // every Override whose part the folder does not hold.
 void DropMissingOverrides(const std::string& packageFolder);
+
+// Adds to the content types of the package folder an Override for each of
+// parts that the folder holds, whose relationship requires a content type
+// (RequiredContentType) and that no Override names yet; the parts that the
+// rebuild moved in would otherwise be typed only by their extension's
+// Default (application/xml), which a strict reader refuses.
+void AddRequiredOverrides(const std::string& packageFolder, const std::vector<RelatedPart>& parts);
 
 // The package path (no leading "/") that target names from a part in
 // baseFolder ("" for the package root, else without trailing "/"); "" when

@@ -1,8 +1,10 @@
 // Run extraction: turns the pruned tokens into run records with the run
 // formatting read last before each text.
 #include <algorithm>
+#include <new>
 
 #include "engine/CDocxParser.h"
+#include "engine/LoneParagraphs.h"
 #include "engine/Progress.h"
 #include "engine/XmlBytes.h"
 #include "platform/core/RunningFlag.h"
@@ -23,6 +25,16 @@ constexpr std::string_view kAlign = "<w:jc w:val=";
 constexpr std::int64_t kRPrSkew = 7;
 constexpr std::int64_t kTextSkew = 5;  // "<w:t>" or "<w:t "
 constexpr std::int64_t kNumPrSkew = 9;
+// A text longer than this is copied a piece of this size at a time.
+constexpr std::size_t kLongTextPiece = std::size_t(8) << 20;
+// How far before its "</w:p>" a paragraph's end offset lies.
+constexpr std::int64_t kParaEndSkew = 12;
+// The last offset at which a text's "</w:t>" may begin in the paragraph
+// whose end offset is end: right before the paragraph's "</w:p>", so that
+// the last run's text counts when the run's own end tag was lost.
+constexpr std::int64_t LastTextEnd(std::int64_t end) {
+    return end + kParaEndSkew - static_cast<std::int64_t>(kTextEnd.size());
+}
 // libstdc++ keeps a text of up to 15 bytes inside the string object.
 constexpr std::size_t kInlineTextBytes = 15;
 // Bytes that "<w:t " with xml:space="preserve"> leaves in front of the text.
@@ -112,18 +124,36 @@ void CDocxParser::ExtractRuns() {
     const std::string_view data = DocumentBytes();
     std::size_t visited = 0;  // paragraph and table starts so far
     m_nReleasedBelow = 0;
+    // A paragraph start whose end tag was lost still gives its text, up to
+    // where the next tag begins (the last token too, when it is one).
+    const std::size_t loneBytes = (count + 7) / 8;
+    if (!TakeBytes(loneBytes)) return;
+    std::size_t readBelow = data.size();
+    const std::vector<bool> lone = LoneParagraphStarts(m_arrTags, data, [&](std::int64_t offset) {
+        // The pass reads only the start tags' few bytes; what it has passed
+        // goes back in steps, as the scan's pages did.
+        const std::size_t from = static_cast<std::size_t>(std::max<std::int64_t>(0, offset));
+        if (from + (std::size_t(1) << 20) > readBelow) return;
+        m_part.ReleasePages(from, readBelow);
+        readBelow = from;
+    });
 
-    for (std::size_t t = 0; t + 1 < count; ++t) {
+    for (std::size_t t = 0; t < count; ++t) {
         if (!KeepGoing()) break;
         const DocTag tag = m_arrTags[t];
+        const bool last = t + 1 == count;
+        if (last && !lone[t]) break;
         ReleasePartBelow(tag.m_nPos);
-        const DocTag next = m_arrTags[t + 1];
+        const DocTag next = last ? DocTag() : m_arrTags[t + 1];
         if (tag.m_kind == DocTagKind::ParaStart) {
             ++visited;
             // A self-closing paragraph has no end tag of its own.
             if (next.m_kind == DocTagKind::ParaEnd && !docxml::IsSelfClosingTagAt(data, tag.m_nPos)) {
                 progress.Position(static_cast<std::int64_t>(visited * 100 / count));
                 ParseParagraphTags(tag.m_nPos, next.m_nPos, true);
+            } else if (lone[t]) {
+                progress.Position(static_cast<std::int64_t>(visited * 100 / count));
+                ParseParagraphTags(tag.m_nPos, LoneParagraphEnd(m_arrTags, t, data) - kParaEndSkew, true);
             }
             if (!Append(m_arrRuns, MakeSeparatorRecord(m_run.m_nRow, m_run.m_nCell))) break;
         }
@@ -140,6 +170,7 @@ void CDocxParser::ExtractRuns() {
             m_nRowCount = m_nCellCount = 0;
         }
     }
+    GiveBackBytes(loneBytes);
     // The runs hold their own copies: the part's pages are not needed again
     // for the page (the rebuild, which reads them, does not come after this).
     m_part.ReleasePages(0, data.size());
@@ -201,7 +232,7 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                         room = event(ParaEvent::kPropsEnd, pos);
                     break;
                 case 't':
-                    if (pos - kTextSkew >= start && pos - kTextSkew <= end && BytesAt(data, pos, kTextEnd))
+                    if (pos - kTextSkew >= start && pos <= LastTextEnd(end) && BytesAt(data, pos, kTextEnd))
                         room = event(ParaEvent::kTextEnd, pos);
                     break;
                 case 'n': {
@@ -260,12 +291,12 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
 
 std::vector<std::string_view> CDocxParser::ParagraphTexts(std::int64_t start, std::int64_t end) const {
     // The text tags as ParseParagraphTags takes them: start tags at offsets
-    // start through end, end tags whose window lies there; each text from a
-    // start to the next end.
+    // start through end, end tags from start through the paragraph's end;
+    // each text from a start to the next end.
     const std::string_view data = DocumentBytes();
     std::vector<std::string_view> texts;
     std::int64_t textStart = -1;
-    docxml::ForEachTagStart(data, start, end + kTextSkew + 1, [&](std::int64_t pos) {
+    docxml::ForEachTagStart(data, start, LastTextEnd(end) + 1, [&](std::int64_t pos) {
         if (pos <= end && IsTextStartAt(data, pos)) {
             textStart = pos;
         } else if (pos - kTextSkew >= start && BytesAt(data, pos, kTextEnd)) {
@@ -305,9 +336,34 @@ void CDocxParser::AppendTextRun(std::string_view text) {
     }
     RunRecord run;
     run.m_pProps = m_pPropsSnapshot;
-    run.m_strText.assign(text.data(), text.size());
+    if (!CopyText(text, run.m_strText)) return;
     run.m_bInTable = m_run.m_bInTable;
     run.m_nRow = m_run.m_nRow;
     run.m_nCell = m_run.m_nCell;
     Append(m_arrRuns, std::move(run), text.size() > kInlineTextBytes ? text.size() + 1 : 0);
+}
+
+bool CDocxParser::CopyText(std::string_view text, std::string& out) {
+    if (text.size() <= kLongTextPiece) {
+        out.assign(text.data(), text.size());
+        return true;
+    }
+    // A long text is copied a piece at a time, the part's pages behind each
+    // piece given back, so that the text is not held twice (mapped and copied).
+    try {
+        out.reserve(text.size());
+    } catch (const std::bad_alloc&) {
+        m_bOverBudget = true;
+        return false;
+    }
+    const std::string_view part = DocumentBytes();
+    const bool inPart = text.data() >= part.data() && text.data() + text.size() <= part.data() + part.size();
+    while (!text.empty()) {
+        const std::size_t take = std::min(text.size(), kLongTextPiece);
+        out.append(text.data(), take);
+        text.remove_prefix(take);
+        if (inPart) m_part.ReleasePages(static_cast<std::size_t>(text.data() - part.data()) - take,
+                                        static_cast<std::size_t>(text.data() - part.data()));
+    }
+    return true;
 }

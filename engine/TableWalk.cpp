@@ -126,20 +126,42 @@ void CDocxParser::ParseCells(std::size_t first, std::size_t last, std::size_t& p
         const TagMark next = m_arrCellMarks[i + 1];
         if (mark.m_chKind != 'S' || next.m_chKind != 'E') continue;
         m_run.m_nCell = ++m_nCellCount;
-        const MarkRange paras = MarksIn(m_arrParaMarks, paraCursor, mark.m_nPos, TagOf(next, kCellEndSkew), kParaEndSkew);
-        ParseCellParagraphs(paras.first, paras.last);
+        const std::int64_t cellEnd = TagOf(next, kCellEndSkew);
+        const MarkRange paras = MarksIn(m_arrParaMarks, paraCursor, mark.m_nPos, cellEnd, kParaEndSkew);
+        ParseCellParagraphs(paras.first, paras.last, cellEnd);
     }
 }
 
 // Paragraphs of one cell (paragraph marks [first, last)): every start mark
-// directly followed by an end mark.
-void CDocxParser::ParseCellParagraphs(std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i + 1 < last; ++i) {
-        if (!WalkGoesOn()) break;
-        if (m_arrParaMarks[i].m_chKind != 'S' || m_arrParaMarks[i + 1].m_chKind != 'E') continue;
-        if (m_pParagraphSink)
-            m_pParagraphSink->emplace_back(m_arrParaMarks[i].m_nPos, m_arrParaMarks[i + 1].m_nPos);
+// directly followed by an end mark, and every start mark whose end tag was
+// lost (pairing by nesting, as brackets pair), which ends where the next
+// mark's tag or the cell's end tag (at cellEnd) begins.
+void CDocxParser::ParseCellParagraphs(std::size_t first, std::size_t last, std::int64_t cellEnd) {
+    if (first >= last) return;
+    m_loneMarks.assign(last - first, false);
+    std::size_t unpairedEnds = 0;
+    for (std::size_t i = last; i-- > first;) {
+        if (m_arrParaMarks[i].m_chKind == 'E')
+            ++unpairedEnds;
+        else if (unpairedEnds > 0)
+            --unpairedEnds;
         else
-            ParseParagraph(m_arrParaMarks[i].m_nPos, m_arrParaMarks[i + 1].m_nPos);
+            m_loneMarks[i - first] = true;
+    }
+    for (std::size_t i = first; i < last; ++i) {
+        if (!WalkGoesOn()) break;
+        if (m_arrParaMarks[i].m_chKind != 'S') continue;
+        const bool hasNext = i + 1 < last;
+        std::int64_t end = 0;
+        if (hasNext && m_arrParaMarks[i + 1].m_chKind == 'E')
+            end = m_arrParaMarks[i + 1].m_nPos;
+        else if (m_loneMarks[i - first])
+            end = (hasNext ? m_arrParaMarks[i + 1].m_nPos : cellEnd) - kParaEndSkew;
+        else
+            continue;
+        if (m_pParagraphSink)
+            m_pParagraphSink->emplace_back(m_arrParaMarks[i].m_nPos, end);
+        else
+            ParseParagraph(m_arrParaMarks[i].m_nPos, end);
     }
 }

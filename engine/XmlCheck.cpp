@@ -13,6 +13,14 @@ namespace {
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 constexpr std::size_t kFileChunk = 1 << 20;
+// A tag, comment, CDATA section or processing instruction still open after
+// this many bytes is refused: no document writes one that long, and a
+// damaged part (an unterminated CDATA section) must not make the check
+// hold the rest of the part. Character data has no such limit: it is
+// checked as it comes.
+constexpr std::size_t kMaxOpenConstruct = std::size_t(4) << 20;
+// Bytes added at least at a time to a construct carried between chunks.
+constexpr std::size_t kCarrySlice = 64 * 1024;
 
 // Byte classes of character data.
 enum : std::uint8_t { kPlain, kLess, kAmp, kBracket, kHigh, kInvalid, kLineEnd };
@@ -265,15 +273,29 @@ void XmlChecker::Reset() {
 
 bool XmlChecker::Feed(std::string_view data) {
     if (m_failed) return false;
-    if (m_carry.empty()) {
-        const std::size_t used = Parse(data, false);
-        if (!m_failed) m_carry.assign(data.substr(used));
-    } else {
-        m_carry.append(data);
+    // A construct cut by the last chunk is completed from the new bytes a
+    // slice at a time (each at least as long as what is carried, so the
+    // work stays linear), until it ends and the rest can be read in place.
+    while (!m_carry.empty() && !data.empty()) {
+        const std::size_t take = std::min({data.size(), std::max(kCarrySlice, m_carry.size()),
+                                           kMaxOpenConstruct + 1 - m_carry.size()});
+        m_carry.append(data.data(), take);
+        data.remove_prefix(take);
         const std::size_t used = Parse(m_carry, false);
-        if (!m_failed) m_carry.erase(0, used);
+        if (m_failed) return false;
+        m_carry.erase(0, used);
+        if (m_carry.size() > kMaxOpenConstruct) m_failed = true;
+        if (m_failed) return false;
     }
-    return !m_failed;
+    if (data.empty()) return true;
+    const std::size_t used = Parse(data, false);
+    if (m_failed) return false;
+    if (data.size() - used > kMaxOpenConstruct) {
+        m_failed = true;
+        return false;
+    }
+    m_carry.assign(data.substr(used));
+    return true;
 }
 
 bool XmlChecker::Finish() {

@@ -6,7 +6,9 @@
 //
 // Input may come in chunks (Feed ... Finish), so a large part is checked
 // without holding it whole; a construct cut by a chunk boundary is kept
-// until the next chunk completes it.
+// until the next chunk completes it. A tag, comment, CDATA section or
+// processing instruction longer than 4 MiB is refused, so the check holds
+// at most that much whatever it is fed.
 #include <cstdint>
 #include <string>
 #include <string_view>

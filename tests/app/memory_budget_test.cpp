@@ -24,6 +24,18 @@ std::string ManyParagraphsDocx(int paragraphs) {
     return zip.Build();
 }
 
+// A package of empty paragraphs: its tokens fit the small budget, but the
+// run records (Standard) and the rebuild's pieces (Advanced) do not.
+std::string EmptyParagraphsDocx(int paragraphs) {
+    std::string body;
+    for (int i = 0; i < paragraphs; ++i) body += "<w:p></w:p>";
+    testsupport::ZipBuilder zip;
+    zip.Add("word/document.xml",
+            "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+            "2006/main\"><w:body>" + body + "</w:body></w:document>");
+    return zip.Build();
+}
+
 // Sets a small budget for every engine while it lives.
 class SmallBudget {
 public:
@@ -46,20 +58,23 @@ protected:
 }  // namespace
 
 TEST_F(SaveMemoryBudgetTest, SingleFileIsReportedNotRecoveredInBothModes) {
-    app->m_strSelectedFile = WriteInput("big.docx", ManyParagraphsDocx(20000));
-    for (int mode : {RECOVERY_STANDARD, RECOVERY_ADVANCED}) {
-        SCOPED_TRACE(mode);
-        const std::string destination = dir / ("out" + std::to_string(mode));
-        ASSERT_TRUE(core::MakeDirectory(destination));
-        auto page = OpenPage(FILE_MODE_SINGLE, mode);
-        page->CheckBox(Page::IDC_SAVE_IMAGES)->setChecked(false);
-        seam.boxes.clear();
-        ASSERT_TRUE(RunSave(*page, destination));
-        EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{texts::kTooLargeText});
-        ExpectEndedState(*page, texts::kTooLargeText);
-        EXPECT_EQ(page->m_pEngine, nullptr);
-        // Neither a page nor a package of what fitted.
-        EXPECT_EQ(Names(destination + "/BIG.DOCX" + kSingleStamp), std::vector<std::string>{});
+    for (const bool tokensFit : {false, true}) {
+        app->m_strSelectedFile =
+            WriteInput("big.docx", tokensFit ? EmptyParagraphsDocx(2000) : ManyParagraphsDocx(20000));
+        for (int mode : {RECOVERY_STANDARD, RECOVERY_ADVANCED}) {
+            SCOPED_TRACE(std::to_string(mode) + (tokensFit ? " tokens fit" : ""));
+            const std::string destination = dir / ("out" + std::to_string(mode) + (tokensFit ? "f" : ""));
+            ASSERT_TRUE(core::MakeDirectory(destination));
+            auto page = OpenPage(FILE_MODE_SINGLE, mode);
+            page->CheckBox(Page::IDC_SAVE_IMAGES)->setChecked(false);
+            seam.boxes.clear();
+            ASSERT_TRUE(RunSave(*page, destination));
+            EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{texts::kTooLargeText});
+            ExpectEndedState(*page, texts::kTooLargeText);
+            EXPECT_EQ(page->m_pEngine, nullptr);
+            // Neither a page nor a package of what fitted.
+            EXPECT_EQ(Names(destination + "/BIG.DOCX" + kSingleStamp), std::vector<std::string>{});
+        }
     }
 }
 
@@ -90,17 +105,21 @@ protected:
 // The Standard preview shows the reason in the pane; the Advanced preview
 // logs it and rebuilds nothing.
 TEST_F(PreviewMemoryBudgetTest, PreviewsShowTheReason) {
-    const std::string input = Input("big.docx", ManyParagraphsDocx(20000));
-    Run(input, RECOVERY_STANDARD);
-    EXPECT_EQ(Status(), app::kAbortedStatus);
-    EXPECT_EQ(PaneText(), app::kTooLargeText);
-    EXPECT_EQ(preview->m_pEngine, nullptr);
-    EXPECT_EQ(app->m_bProcessRunning.load(), 0);
+    for (const bool tokensFit : {false, true}) {
+        SCOPED_TRACE(tokensFit ? "tokens fit" : "tokens do not fit");
+        const std::string input = Input(tokensFit ? "fit.docx" : "big.docx",
+                                        tokensFit ? EmptyParagraphsDocx(2000) : ManyParagraphsDocx(20000));
+        Run(input, RECOVERY_STANDARD);
+        EXPECT_EQ(Status(), app::kAbortedStatus);
+        EXPECT_EQ(PaneText(), app::kTooLargeText);
+        EXPECT_EQ(preview->m_pEngine, nullptr);
+        EXPECT_EQ(app->m_bProcessRunning.load(), 0);
 
-    Run(input, RECOVERY_ADVANCED);
-    EXPECT_EQ(Status(), app::kAbortedStatus);
-    const std::vector<std::string> log = Log();
-    EXPECT_NE(std::find(log.begin(), log.end(), app::kTooLargeText), log.end());
-    EXPECT_EQ(preview->m_pEngine, nullptr);
-    EXPECT_EQ(app->m_bProcessRunning.load(), 0);
+        Run(input, RECOVERY_ADVANCED);
+        EXPECT_EQ(Status(), app::kAbortedStatus);
+        const std::vector<std::string> log = Log();
+        EXPECT_NE(std::find(log.begin(), log.end(), app::kTooLargeText), log.end());
+        EXPECT_EQ(preview->m_pEngine, nullptr);
+        EXPECT_EQ(app->m_bProcessRunning.load(), 0);
+    }
 }

@@ -96,9 +96,9 @@ TEST_F(Rebuild, ParagraphTableParagraph) {
     EXPECT_TRUE(core::IsRegularFile(m_damaged + "/word/document.xml")) << "the damaged document is not moved";
 }
 
-TEST_F(Rebuild, ParagraphWithoutEndTagIsLeftOut) {
-    // PS PS PE: the first paragraph lost its end tag; a self-closing paragraph
-    // has none either.
+TEST_F(Rebuild, ParagraphCutInsideItsTextGivesNothing) {
+    // PS PS PE: the first paragraph lost its end tag and its text's; a
+    // self-closing paragraph has no end tag to lose.
     Prepare(kDamagedHead + "<w:p w:rsidR=\"00B0\"><w:r><w:t>cut" + "<w:p/>" + kP1 + kDamagedSection);
     ASSERT_EQ(m_engine.m_arrTags.size(), 4u);
     EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);

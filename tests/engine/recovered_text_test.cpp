@@ -17,6 +17,7 @@ TEST(RecoveredText, RunsAndTokensAgree) {
         {"paragraph", Doc(P(R("Words"))), true},
         {"only in a table", Doc(P("") + Table(Row(Cell(P(R("Cell words")))))), true},
         {"after empty paragraphs", Doc(P("") + P(R("")) + P(R("Late"))), true},
+        {"paragraph that lost its end tag", Doc("<w:p><w:r><w:t>Lost end</w:t></w:r>" + P("")), true},
         {"empty paragraphs", Doc(P("") + P(R("")) + "<w:p/>"), false},
         {"empty table", Doc(Table(Row(Cell(P(""))))), false},
         {"no body", "<?xml version=\"1.0\"?><w:document/>", false},

@@ -1,9 +1,11 @@
-// libFuzzer target for the Advanced document pipeline: every input is a raw
+// libFuzzer target for the document pipelines: every input is a raw
 // word/document.xml of a damaged package, which goes through the tag scan,
-// the pruning and the rebuild into the template package. The rebuilt
-// document must parse with a strict namespace-aware reader (Qt's), and no
+// the pruning and the rebuild into the template package (Advanced), and
+// through the run extraction and the page writer (Standard). The rebuilt
+// document must parse with a strict namespace-aware reader (Qt's), no
 // reference in it may name a relationship or a notes part that the repaired
-// package lacks. Built by tools/fuzz-document.sh, not by the default build.
+// package lacks, and no content-type Override may name a part that it lacks.
+// Built by tools/fuzz-document.sh, not by the default build.
 //
 // The input's length chooses whether the damaged package keeps its
 // footnotes part (even lengths) or lost it.
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "engine/CDocxParser.h"
+#include "engine/HtmlPreviewWriter.h"
 #include "engine/PackageRebuild.h"
 #include "engine/RelatedParts.h"
 #include "platform/core/ByteFile.h"
@@ -98,6 +101,14 @@ void CheckRebuilt(const std::string& folder) {
         }
     }
     if (reader.hasError()) Fail("rebuilt document is not well-formed", reader.errorString().toStdString());
+
+    std::string types;
+    core::ReadWholeFile(folder + "/[Content_Types].xml", types);
+    for (std::size_t at = types.find("PartName=\"/"); at != std::string::npos; at = types.find("PartName=\"/", at + 1)) {
+        const std::size_t from = at + 11;
+        const std::string part = types.substr(from, types.find('"', from) - from);
+        if (!core::IsRegularFile(folder + "/" + part)) Fail("override names an absent part", part);
+    }
 }
 
 }  // namespace
@@ -132,5 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (RebuildDocxFolder(engine, damaged + "/", templ + "/") != 1) Fail("rebuild reported failure");
     engine.Close();
     CheckRebuilt(templ);
+
+    CDocxParser standard;
+    if (standard.OpenDocumentXml(damaged + "/word/document.xml") != 1) Fail("open");
+    standard.ScanTags();
+    standard.PruneTableTags();
+    standard.ExtractRuns();
+    if (WriteHtmlPreview(standard, g_root + "/output.html") != 1) Fail("page not written");
     return 0;
 }

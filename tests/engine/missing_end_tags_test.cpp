@@ -1,0 +1,87 @@
+// A paragraph or run whose end tag was lost costs no text: in both modes
+// every run's text comes out once, and the rebuilt document stays
+// well-formed.
+#include <gtest/gtest.h>
+
+#include "engine/XmlCheck.h"
+#include "parser_xml.h"
+#include "recovery_harness.h"
+
+using namespace parsertest;
+using namespace recoverytest;
+
+namespace {
+
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:body>";
+const std::string kTail = "<w:sectPr><w:pgSz w:w=\"11906\"/></w:sectPr></w:body></w:document>";
+
+// A run without its end tag.
+std::string OpenRun(const std::string& text) { return "<w:r><w:rPr><w:b/></w:rPr><w:t>" + text + "</w:t>"; }
+// A paragraph without its end tag.
+std::string OpenP(const std::string& runs) { return "<w:p w:rsidR=\"00A1\">" + runs; }
+// A paragraph holding a text box whose one paragraph holds text.
+std::string TextBoxP(const std::string& text) {
+    return "<w:p><w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + P(R(text)) +
+           "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>";
+}
+
+struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> texts;  // every run's text, each written once in body
+};
+
+const std::vector<Case> kCases = {
+    {"paragraph end lost before the next paragraph", OpenP(R("twoA") + R("twoB")) + P(R("three")),
+     {"twoA", "twoB", "three"}},
+    {"paragraph end lost before a table", OpenP(R("lostA")) + Table(Row(Cell(P(R("cellA"))))) + P(R("after")),
+     {"lostA", "cellA", "after"}},
+    {"last paragraph's end lost", P(R("first")) + OpenP(R("lastA") + R("lastB")), {"first", "lastA", "lastB"}},
+    {"first run's end lost", P(OpenRun("runA") + R("runB") + R("runC")) + P(R("next")), {"runA", "runB", "runC", "next"}},
+    {"middle run's end lost", P(R("runA") + OpenRun("runB") + R("runC")) + P(R("next")), {"runA", "runB", "runC", "next"}},
+    {"last run's end lost", P(R("runA") + R("runB") + OpenRun("runC")) + P(R("next")), {"runA", "runB", "runC", "next"}},
+    {"last run's and paragraph's ends lost", OpenP(R("runA") + OpenRun("runB")) + P(R("next")),
+     {"runA", "runB", "next"}},
+    {"paragraph end lost in a cell", Table(Row(Cell(OpenP(R("cellA")) + P(R("cellB"))) + Cell(P(R("cellC"))))),
+     {"cellA", "cellB", "cellC"}},
+    {"cell's last paragraph's end lost", Table(Row(Cell(P(R("cellA")) + OpenP(R("cellB"))) + Cell(P(R("cellC"))))),
+     {"cellA", "cellB", "cellC"}},
+    {"last run's end lost in a cell", Table(Row(Cell(P(R("cellA") + OpenRun("cellB"))))) + P(R("after")),
+     {"cellA", "cellB", "after"}},
+    {"paragraph end lost beside a text box", OpenP(R("besideA")) + TextBoxP("boxed") + P(R("after")),
+     {"besideA", "boxed", "after"}},
+    {"paragraph end lost after a text box", TextBoxP("boxed") + OpenP(R("besideB")) + P(R("after")),
+     {"boxed", "besideB", "after"}},
+};
+
+}  // namespace
+
+TEST(MissingEndTags, EveryRunsTextComesOutOnce) {
+    for (const Case& c : kCases) {
+        for (const Mode mode : {Mode::Standard, Mode::Advanced}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == Mode::Standard ? " (Standard)" : " (Advanced)"));
+            const Outcome out = Recover(kHead + c.body + kTail, mode);
+            ASSERT_TRUE(out.written);
+            for (const std::string& text : c.texts) EXPECT_EQ(Occurrences(out.output, text), 1u) << text;
+            if (mode == Mode::Advanced) {
+                EXPECT_TRUE(xmlcheck::IsWellFormedDocument(out.output)) << out.output;
+            }
+        }
+    }
+}
+
+// In Advanced mode a paragraph that lost only its own end tag is otherwise
+// well-formed: it is copied with its formatting and closed, and the body's
+// section properties stay outside it.
+TEST(MissingEndTags, AdvancedCopiesAWellFormedParagraphAndClosesIt) {
+    const std::string lost = "<w:p w:rsidR=\"00A1\"><w:r><w:rPr><w:b/></w:rPr><w:t>kept bold</w:t></w:r>";
+    const Outcome middle = Recover(kHead + lost + P(R("next")) + kTail, Mode::Advanced);
+    ASSERT_TRUE(middle.written);
+    EXPECT_EQ(Occurrences(middle.output, lost + " </w:p>"), 1u) << middle.output;
+    const Outcome last = Recover(kHead + lost + kTail, Mode::Advanced);
+    ASSERT_TRUE(last.written);
+    EXPECT_EQ(Occurrences(last.output, lost + " </w:p></w:body>"), 1u) << last.output;
+}
