@@ -8,6 +8,8 @@ inline constexpr const char* kAppCaption = "Vantrel Zuri Ririda v20.0";
 // nothing is ever read from or written under it.
 inline constexpr const char* kRegistryKeyName = "VantrelVodiVodIdovv20.0";
 inline constexpr const char* kAlreadyRunningText = "Another instance of application is already running";
+inline constexpr const char* kNoInstanceLockText =
+    "The application cannot start: it could not make sure that no other instance of it is running.";
 inline constexpr const char* kCloseQuestion = "Do you want to close the application?";
 inline constexpr const char* kBusyText = "Please wait while process is running.";
 inline constexpr const char* kStopQuestion = "Do you want to stop the running process?";

@@ -30,6 +30,11 @@ int CVeskaroApp::InitInstance() {
     if (guard && guard->m_dwCreateError == core::ERROR_ALREADY_EXISTS) {
         ui::KitMessageBox(0, app::kAlreadyRunningText, app::kAppCaption,
                           ui::MB_OK | ui::MB_ICONINFORMATION);
+    } else if (!guard || guard->m_dwCreateError != 0 || !guard->m_hMutex) {
+        // Unguarded, a second instance would share the work folder and
+        // delete it under the first one's feet: refuse to start instead.
+        ui::KitMessageBox(0, app::kNoInstanceLockText, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
+        m_nStartFailure = 1;
     } else {
         CVeskaroDlg startPage;
         startPage.DoModal();
@@ -40,7 +45,8 @@ int CVeskaroApp::InitInstance() {
 int CVeskaroApp::ExitInstance() {
     // The style sheet and widgets are released with the QApplication;
     // nothing is stored and the work folder is left in place.
-    return CWinApp::ExitInstance();
+    const int status = CWinApp::ExitInstance();
+    return m_nStartFailure != 0 ? m_nStartFailure : status;
 }
 
 void CVeskaroApp::ShowAboutBox() {

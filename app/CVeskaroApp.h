@@ -68,10 +68,15 @@ public:
     // not followed) and act on each file with an image extension: append its
     // full path to m_arrImageFiles / copy it flat into m_strImageFolder
     // (a later file of the same name replaces an earlier one). 1 when the
-    // walk completed (a missing folder included), 0 when an error broke it.
+    // walk completed (a missing folder included), 0 when an error broke it
+    // or, for the copy, when a picture could not be copied.
     int CollectImageFiles(const std::string& folder);
     int CopyImageFiles(const std::string& sourceFolder);
     // ---- end of work folder, embedded resources and file helpers ----------
+
+private:
+    // Non-zero when the program refused to start; the process's exit status.
+    int m_nStartFailure = 0;
 };
 
 // The one application object of the process (through the current-application

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CVeskaroApp.h"
+#include "app/ImageFiles.h"
 #include "platform/core/AsciiCase.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
@@ -84,8 +85,17 @@ int CVeskaroApp::CollectImageFiles(const std::string& folder) {
 int CVeskaroApp::CopyImageFiles(const std::string& sourceFolder) {
     // Without a destination nothing is copied (never into the current folder).
     if (m_strImageFolder.empty()) return 1;
-    return WalkImageFiles(sourceFolder, [this](const std::string& path, const std::string& name) {
-        // The result is not needed: an image that cannot be copied is passed over.
-        CopyFileNoFollow(path, core::JoinPath(m_strImageFolder, name));
+    // A picture that cannot be copied (a full disk) fails the copy: the
+    // save must not report pictures it dropped. Nothing more is copied then.
+    bool failed = false;
+    const int walked = WalkImageFiles(sourceFolder, [this, &failed](const std::string& path, const std::string& name) {
+        if (!failed && !CopyFileNoFollow(path, core::JoinPath(m_strImageFolder, name))) failed = true;
     });
+    return failed ? 0 : walked;
+}
+
+bool app::HoldsImageFiles(const std::string& folder) {
+    bool found = false;
+    WalkImageFiles(folder, [&found](const std::string&, const std::string&) { found = true; });
+    return found;
 }

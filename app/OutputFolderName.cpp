@@ -26,6 +26,21 @@ StampClock g_clock;
 // second can take.
 constexpr int kMaxNameTries = 10000;
 
+// The longest folder name the usual file systems take, in bytes, and the
+// room kept in it for the suffix that makes a name unique (" (10000)").
+constexpr std::size_t kMaxNameBytes = 255;
+constexpr std::size_t kUniqueSuffixBytes = 8;
+
+// name cut to at most maxBytes, never inside a UTF-8 character (a byte
+// sequence that is not UTF-8 is cut where it must be).
+std::string CutAtCharacter(const std::string& name, std::size_t maxBytes) {
+    if (name.size() <= maxBytes) return name;
+    std::size_t cut = maxBytes;
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80; ++back) --cut;
+    if ((static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) cut = maxBytes;
+    return name.substr(0, cut);
+}
+
 }  // namespace
 
 std::string FormatStamp(const core::LocalTime& time, StampForm form) {
@@ -57,7 +72,10 @@ core::LocalTime StampTime() {
 
 std::string OutputFolderPath(const std::string& destination, const std::string& fileName,
                              const std::string& stamp) {
-    return core::WithTrailingSlash(destination) + core::ToUpperAscii(fileName + stamp);
+    // Upper-casing ASCII letters keeps the length in bytes.
+    const std::size_t room = kMaxNameBytes - kUniqueSuffixBytes;
+    const std::string name = CutAtCharacter(fileName, room > stamp.size() ? room - stamp.size() : 0);
+    return core::WithTrailingSlash(destination) + core::ToUpperAscii(name + stamp);
 }
 
 std::string CreateOutputFolder(const std::string& path) {

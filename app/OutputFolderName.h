@@ -27,7 +27,9 @@ platform::core::LocalTime StampTime();
 
 // destination with "/" appended when missing, then fileName + stamp
 // upper-cased (ASCII letters only). The destination keeps its letter case:
-// it names an existing folder.
+// it names an existing folder. A file name too long for the folder's name
+// (255 bytes, with room for CreateOutputFolder's " (n)") is shortened before
+// the stamp, at a UTF-8 character boundary.
 std::string OutputFolderPath(const std::string& destination, const std::string& fileName,
                              const std::string& stamp);
 

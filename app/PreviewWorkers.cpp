@@ -10,6 +10,7 @@
 #include "app/CKestrinFilePreviewDlg.h"
 #include "app/CVeskaroApp.h"
 #include "app/DeleteEngine.h"
+#include "app/PackageFolder.h"
 #include "app/UnzipInputAndTemplate.h"
 #include "app/WorkerTexts.h"
 #include "engine/CDocxParser.h"
@@ -17,6 +18,7 @@
 #include "engine/HtmlPreviewWriter.h"
 #include "engine/PackageRebuild.h"
 #include "engine/PartNames.h"
+#include "engine/RecoveredText.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Thumbnail.h"
@@ -120,8 +122,7 @@ struct PreviewFolders {
 PreviewFolders MakePreviewFolders(CVeskaroApp& theApp, const std::string& workFolder,
                                   const std::string& selectedFile) {
     PreviewFolders folders;
-    folders.package = core::WithTrailingSlash(workFolder + theApp.FileNameOfPath(selectedFile));
-    core::MakeDirectory(folders.package);  // the result is not needed: an existing folder is fine
+    folders.package = app::MakePackageFolder(workFolder, theApp.FileNameOfPath(selectedFile));
     folders.templ = core::WithTrailingSlash(workFolder + app::kTemplateFolderName);
     core::MakeDirectory(folders.templ);
     return folders;
@@ -222,6 +223,8 @@ int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
         engine.ExtractRuns();
     }
     if (engine.MemoryBudgetExceeded()) return StandardAbort(theApp, page, app::kTooLargeText);
+    // Neither text nor picture: nothing was recovered.
+    if (!RunsHoldText(engine) && theApp.m_arrImageFiles.empty()) return StandardAbort(theApp, page);
     page.SetStatus(app::kWritingStatus);
     const std::string rendering = folders.package + app::kRenderingFileName;
     page.SetStatus(app::kVerifyingStatus);
@@ -293,6 +296,11 @@ int AdvancedPreview(CVeskaroApp& theApp, PageCalls& page) {
     engine.PruneTableTags();
     if (engine.MemoryBudgetExceeded()) {
         page.AppendLog(app::kTooLargeText);
+        return AdvancedAbort(theApp, page);
+    }
+    // Neither text nor picture: nothing was recovered.
+    if (theApp.m_arrImageFiles.empty() && !TagsHoldText(engine)) {
+        if (engine.MemoryBudgetExceeded()) page.AppendLog(app::kTooLargeText);
         return AdvancedAbort(theApp, page);
     }
     page.SetStatus(app::kExtractingStatus);

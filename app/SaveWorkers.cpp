@@ -5,7 +5,9 @@
 #include "app/AppTexts.h"
 #include "app/CKestrinSaveFilesDlg.h"
 #include "app/CVeskaroApp.h"
+#include "app/ImageFiles.h"
 #include "app/OutputFolderName.h"
+#include "app/PackageFolder.h"
 #include "app/SaveNotice.h"
 #include "app/SaveTexts.h"
 #include "app/UnzipInputAndTemplate.h"
@@ -14,6 +16,7 @@
 #include "engine/HtmlPreviewWriter.h"
 #include "engine/PackageRebuild.h"
 #include "engine/PartNames.h"
+#include "engine/RecoveredText.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/MessageBox.h"
 
@@ -27,6 +30,7 @@ struct PreparedFile {
     std::string name;            // the input's file name
     std::string packageFolder;   // the damaged package extracted, ending in "/"
     std::string templateFolder;  // the template package extracted, ending in "/"
+    bool hasPictures = false;    // the package holds an image file
 };
 
 // The preparation that both per-file saves share: extraction of the input
@@ -34,8 +38,8 @@ struct PreparedFile {
 // engine with the document part open (in page->m_pEngine). 1 when the
 // engine is open; 0 when the file cannot be recovered (the work folder is
 // refused, an extraction failed, the package folder is missing after the
-// extraction, the image folder cannot be made or the document part cannot be
-// opened), with no engine left.
+// extraction, the image folder cannot be made, a picture cannot be copied or
+// the document part cannot be opened), with no engine left.
 int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, const std::string& outputFolder,
                     PreparedFile& file) {
     CVeskaroApp* theApp = GetVeskaroApp();
@@ -43,8 +47,7 @@ int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, co
     const std::string workFolder = theApp->GetTempWorkFolder();
     if (workFolder.empty()) return 0;
     file.name = theApp->FileNameOfPath(inputPath);
-    file.packageFolder = core::WithTrailingSlash(workFolder + file.name);
-    core::MakeDirectory(file.packageFolder);
+    file.packageFolder = app::MakePackageFolder(workFolder, file.name);
     file.templateFolder = workFolder + texts::kTemplateFolderName + "/";
     core::MakeDirectory(file.templateFolder);
     std::string templatePath;
@@ -55,13 +58,14 @@ int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, co
                               page->GetSafeHwnd()) != 1)
         return 0;
     if (!core::IsDirectory(file.packageFolder)) return 0;
+    file.hasPictures = app::HoldsImageFiles(file.packageFolder);
 
     if (page->IsSaveImagesTicked()) {
         page->SetStatusText(texts::kSavingImagesStatus);
         const std::string imageFolder = outputFolder + texts::kImagesFolderName;
         if (!core::MakeDirectory(imageFolder)) return 0;
         theApp->m_strImageFolder = imageFolder;
-        theApp->CopyImageFiles(core::WithoutTrailingSlash(file.packageFolder));
+        if (theApp->CopyImageFiles(core::WithoutTrailingSlash(file.packageFolder)) != 1) return 0;
     }
 
     page->m_pEngine.reset();
@@ -103,6 +107,12 @@ std::string MakeOutputFolder(const std::string& destination, const std::string& 
     return app::CreateOutputFolder(app::OutputFolderPath(destination, name, app::FormatStamp(app::StampTime(), form)));
 }
 
+// A file that was not recovered leaves no output folder (with the pictures
+// it may have got) behind: the folder is new and this save's alone.
+void DiscardOutputFolder(const std::string& outputFolder) {
+    if (!outputFolder.empty()) core::RemoveTree(core::WithoutTrailingSlash(outputFolder));
+}
+
 void ClearRunningFlag() {
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->m_bProcessRunning = 0;
 }
@@ -132,10 +142,14 @@ int SaveStandard(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     page->SetStatusText(texts::kWritingStatus);
     page->SetStatusText(texts::kVerifyingStatus);
     page->SetStatusText(texts::kCreatingOutputStatus);
-    // A page that could not be written whole is not left behind.
+    // A page that could not be written whole is not left behind. A file
+    // that gave neither text nor picture is not recovered: no empty page.
     const bool tooLarge = TooLarge(engine);
-    const int written = tooLarge ? 0 : WriteHtmlPreview(engine, outputFolder + texts::kRenderingFileName);
-    if (!tooLarge && written != 1) core::RemoveFile(outputFolder + texts::kRenderingFileName);
+    const bool anything = RunsHoldText(engine) || file.hasPictures;
+    const int written =
+        tooLarge || !anything ? 0 : WriteHtmlPreview(engine, outputFolder + texts::kRenderingFileName);
+    if (!tooLarge && anything && written != 1) core::RemoveFile(outputFolder + texts::kRenderingFileName);
+    if (!anything) page->SetStatusText(texts::kSaveAbortedText);
     engine.ReleaseBuffers();
     if (engine.IsOpen()) engine.Close();
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
@@ -152,7 +166,10 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     page->SetStatusText(texts::kAnalyzingStatus);
     page->SetStatusText(texts::kPreparingStatus);
     engine.PruneTableTags();
-    int rebuilt = TooLarge(engine) ? 0 : RebuildDocxFolder(engine, file.packageFolder, file.templateFolder);
+    // A file that gave neither text nor picture is not recovered: no
+    // package with an empty body.
+    const bool recoverable = !TooLarge(engine) && (file.hasPictures || TagsHoldText(engine));
+    int rebuilt = recoverable ? RebuildDocxFolder(engine, file.packageFolder, file.templateFolder) : 0;
     if (TooLarge(engine)) rebuilt = 0;  // the rebuild's own arrays outgrew the budget
     page->SetStatusText(texts::kExtractingStatus);
     if (engine.IsOpen()) engine.Close();
@@ -176,10 +193,10 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
 int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
     int result = 0;
     t_tooLarge = false;
+    std::string outputFolder;
     try {
         const SaveInputs inputs = page->ReadSaveInputs(false);
-        const std::string outputFolder = MakeOutputFolder(inputs.destination, inputs.selectedFile,
-                                                          app::StampForm::SingleFile);
+        outputFolder = MakeOutputFolder(inputs.destination, inputs.selectedFile, app::StampForm::SingleFile);
         if (!outputFolder.empty()) {
             const std::string fileText = FileText(inputs.selectedFile);
             page->EnterSavingState(&fileText);
@@ -190,6 +207,7 @@ int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
         result = 0;
     }
     if (result == 0) {
+        DiscardOutputFolder(outputFolder);
         const char* text = t_tooLarge ? texts::kTooLargeText : texts::kSaveAbortedText;
         page->LeaveSavingState(text, /*resetProgress=*/true);
         ClearRunningFlag();
@@ -207,6 +225,7 @@ int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) {
     std::vector<std::string> notRecovered;
     // A copy, not a pointer: the inputs are gone by the time the catch block reads it.
     std::string current;
+    std::string outputFolder;
     try {
         const SaveInputs inputs = page->ReadSaveInputs(true);
         page->EnterSavingState(nullptr);
@@ -215,18 +234,21 @@ int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) {
             if (!theApp || theApp->m_bProcessRunning.load() == 0) break;
             current = inputPath;
             page->SetFileText(FileText(inputPath));
-            const std::string outputFolder =
-                MakeOutputFolder(inputs.destination, inputPath, app::StampForm::MultipleFiles);
+            outputFolder = MakeOutputFolder(inputs.destination, inputPath, app::StampForm::MultipleFiles);
             const int result =
                 outputFolder.empty() ? 0 : SaveByMode(page, inputs.recoveryMode, inputPath, outputFolder);
-            if (result == 0)
+            if (result == 0) {
+                DiscardOutputFolder(outputFolder);
                 notRecovered.push_back(t_tooLarge ? inputPath + ": " + texts::kTooLargeReason : inputPath);
-            else
+            } else {
                 ++recovered;
+            }
             current.clear();
+            outputFolder.clear();
         }
     } catch (...) {
         page->m_pEngine.reset();
+        DiscardOutputFolder(outputFolder);
         if (!current.empty()) notRecovered.push_back(current);
     }
     page->LeaveSavingState(texts::MultipleFilesStatus(recovered), /*resetProgress=*/recovered == 0);

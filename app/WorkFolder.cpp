@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/CVeskaroApp.h"
+#include "app/PrivateFolder.h"
 #include "app/WorkFolderNames.h"
 #include "platform/core/Paths.h"
 
@@ -35,9 +36,7 @@ bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
 // created 0700 when missing as the XDG base-directory rules ask.
 bool IsUsableCacheRoot(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return app::IsOwnFolder(path);
 }
 
 // $XDG_CACHE_HOME when it is absolute, else $HOME/.cache; "" without either.
@@ -49,10 +48,16 @@ std::string CacheRoot() {
     return {};
 }
 
-// The private per-user folder that holds the work folder, or "": the
-// program's own folder in the user's cache folder (disk-backed, unlike
-// $XDG_RUNTIME_DIR, which is kept in memory and meant for small files),
-// else <TMPDIR or /tmp>/docx-recovery-<uid> when no cache folder is usable.
+}  // namespace
+
+namespace app {
+
+bool IsOwnFolder(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::string PrivateBaseFolder() {
     const std::string cacheRoot = CacheRoot();
     if (!cacheRoot.empty() && IsUsableCacheRoot(cacheRoot)) {
@@ -65,10 +70,10 @@ std::string PrivateBaseFolder() {
     return MakePrivateFolder(base) ? base : std::string();
 }
 
-}  // namespace
+}  // namespace app
 
 std::string CVeskaroApp::GetTempWorkFolder() {
-    std::string base = PrivateBaseFolder();
+    std::string base = app::PrivateBaseFolder();
     if (base.empty()) return {};
     std::string folder = core::JoinPath(base, app::kWorkFolderName);
     if (!MakePrivateFolder(folder)) return {};

@@ -1,7 +1,6 @@
 #include "platform/core/InstanceLock.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -19,14 +18,6 @@ bool SetOfdLock(int fd, short type) {
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// True when another open file description holds a lock on the file.
-bool OthersHold(int fd) {
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-}
-
 void SleepBriefly() {
     struct timespec pause {0, 2 * 1000 * 1000};
     ::nanosleep(&pause, nullptr);
@@ -34,42 +25,23 @@ void SleepBriefly() {
 
 }  // namespace
 
-std::string DefaultInstanceLockPath() {
-    if (const char* custom = std::getenv("VESKARO_INSTANCE_LOCK"); custom && *custom) return custom;
-    return "/tmp/.ZADAVAVIVUDADARURARE2.0_EXE_RUNNING.lock";
-}
-
 unsigned long InstanceLock::Open(const std::string& path) {
     Close();
-    // Shared by every user of the machine: readable and writable by all, and
-    // never opened through a symbolic link.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    bool writable = fd >= 0;
-    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (path.empty()) return static_cast<unsigned long>(ENOENT);
+    // This user's own file, never opened through a symbolic link.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return static_cast<unsigned long>(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
         ::close(fd);
         return static_cast<unsigned long>(EINVAL);
     }
-    if (st.st_uid == ::geteuid()) ::fchmod(fd, 0666);  // the umask must not lock others out
 
     // The first holder takes the lock exclusively, which proves nobody else
     // holds it, then shares it so later starts can hold it alongside.
     // A later start fails the exclusive try and joins as a sharer; while a
     // first holder is between its two steps the shared try fails, so retry.
     for (int attempt = 0; attempt < 500; ++attempt) {
-        if (!writable) {
-            // A file we may only read cannot be locked exclusively: ask
-            // whether anyone holds it instead, then share it.
-            if (!SetOfdLock(fd, F_RDLCK)) {
-                if (errno != EAGAIN && errno != EACCES) break;
-                SleepBriefly();
-                continue;
-            }
-            m_fd = fd;
-            return OthersHold(fd) ? ERROR_ALREADY_EXISTS : 0;
-        }
         if (SetOfdLock(fd, F_WRLCK)) {
             SetOfdLock(fd, F_RDLCK);
             m_fd = fd;
@@ -83,7 +55,13 @@ unsigned long InstanceLock::Open(const std::string& path) {
         if (errno != EAGAIN && errno != EACCES) break;
         SleepBriefly();
     }
-    unsigned long code = static_cast<unsigned long>(errno ? errno : EAGAIN);
+    // Contended for the whole while: another instance keeps the lock
+    // exclusively, which only a running one does.
+    if (errno == EAGAIN || errno == EACCES) {
+        m_fd = fd;
+        return ERROR_ALREADY_EXISTS;
+    }
+    unsigned long code = static_cast<unsigned long>(errno ? errno : EINVAL);
     ::close(fd);
     return code;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A machine-wide "named mutex" on a lock file. Opening it reports whether
+// A "named mutex" on a lock file of this user. Opening it reports whether
 // another process already holds it, and this process then holds it too until
 // it closes, so a later start is refused while any holder lives. The lock
 // dies with the process (open-file-description locks).
@@ -9,10 +9,6 @@ namespace platform::core {
 
 constexpr unsigned long ERROR_ALREADY_EXISTS = 183;
 
-// Where the application's lock lives: the environment variable
-// VESKARO_INSTANCE_LOCK when set (tests), else a fixed machine-wide file.
-std::string DefaultInstanceLockPath();
-
 class InstanceLock {
 public:
     InstanceLock() = default;
@@ -20,10 +16,11 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // Opens the lock. Returns 0 when this is the first holder,
-    // ERROR_ALREADY_EXISTS when another process holds it, or another code
-    // (errno) when the file could not be opened or locked; a failed open
-    // leaves IsOpen() false.
+    // Opens the lock at path (created 0600 when missing; a link, anything
+    // but a regular file, or another user's file is refused). Returns 0 when
+    // this is the first holder, ERROR_ALREADY_EXISTS when another process
+    // holds it, or another code (errno) when the file could not be opened or
+    // locked; a failed open leaves IsOpen() false.
     unsigned long Open(const std::string& path);
     bool IsOpen() const { return m_fd >= 0; }
     void Close();

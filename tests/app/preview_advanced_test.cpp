@@ -2,6 +2,7 @@
 // state on each path, and a Stop during its picture loop.
 #include "PreviewFixture.h"
 #include "platform/ui/MessageBox.h"
+#include "support/TextlessPackages.h"
 #include "support/ZipListing.h"
 
 using namespace platform;
@@ -80,17 +81,32 @@ TEST_F(PreviewAdvancedTest, MissingDocumentPartOrInputThatIsNoPackageAborts) {
     }
 }
 
-TEST_F(PreviewAdvancedTest, MissingPackageFolderLogsNoData) {
-    // The package folder cannot be made: the template package's file has
-    // that name in the work folder.
-    Run(Input("Sample.docx", PackageBytes({"Text"})), RECOVERY_ADVANCED);
-    EXPECT_EQ(Log(), LogWith({}, app::kLogNoData));
-    EXPECT_FALSE(Shown(Page::IDC_STATUS));
-    EXPECT_FALSE(Shown(Page::IDC_STOP));
-    EXPECT_TRUE(Shown(Page::IDC_NEXT));
-    EXPECT_TRUE(Shown(Page::IDC_PROGRESS));
-    EXPECT_EQ(app->m_bProcessRunning.load(), 0);
-    EXPECT_FALSE(Exists(WorkFolder()));
+// A document part that gives no text ends as a failure, unless the package
+// gives pictures.
+TEST_F(PreviewAdvancedTest, NothingRecoveredAborts) {
+    for (const auto& [label, bytes] : TextlessPackages()) {
+        SCOPED_TRACE(label);
+        Run(Input("report.docx", bytes), RECOVERY_ADVANCED);
+        EXPECT_EQ(Log(), LogWith({}, nullptr));
+        ExpectEnded(app::kAbortedStatus);
+        EXPECT_FALSE(Exists(WorkFolder()));
+    }
+    for (const auto& [label, bytes] : TextlessPackages(PictureBytes(Qt::red))) {
+        SCOPED_TRACE(label + " with a picture");
+        Run(Input("report.docx", bytes), RECOVERY_ADVANCED);
+        EXPECT_EQ(Log(), LogWith({"Image1 recovered..."}, app::kCompletedStatus));
+        ExpectEnded(app::kCompletedStatus);
+    }
+}
+
+// An input named like one of the work folder's own files or folders is
+// previewed as any other.
+TEST_F(PreviewAdvancedTest, InputsNamedLikeTheWorkFoldersOwnFilesAreRecovered) {
+    for (const char* name : {"Sample.docx", "temp.mht", "tmpWord.htm", "Sample docx", "Rec_Docx", "Input"}) {
+        SCOPED_TRACE(name);
+        Run(Input(name, PackageBytes({"Text"})), RECOVERY_ADVANCED);
+        EXPECT_EQ(Log(), LogWith({}, app::kCompletedStatus));
+    }
 }
 
 TEST_F(PreviewAdvancedTest, StopDuringThePictureLoopStillRebuilds) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "PreviewFixture.h"
+#include "support/TextlessPackages.h"
 
 using namespace platform;
 using namespace testsupport;
@@ -45,7 +46,7 @@ TEST_F(PreviewStandardTest, CompletedPreviewShowsTheTextAndTheThumbnails) {
         EXPECT_TRUE(Shown(Page::IDC_STOP));
         EXPECT_TRUE(Shown(Page::IDC_PROGRESS));
         EXPECT_EQ(app->m_bProcessRunning.load(), 1);
-        EXPECT_TRUE(Exists(WorkFolder() + "/report.docx/word/media/image1.png"));
+        EXPECT_TRUE(Exists(WorkFolder() + "/Input/report.docx/word/media/image1.png"));
     });
     WaitForEnd();
 
@@ -86,6 +87,14 @@ TEST_F(PreviewStandardTest, MoreThanAHundredPicturesKeepTheBarFull) {
     }
 }
 
+// A document part that gives no text with a picture in the package: still a
+// recovery, the picture shown, the page complete.
+TEST_F(PreviewStandardTest, PicturesWithoutTextAreRecovered) {
+    Run(Input("report.docx", TextlessPackages(PictureBytes(Qt::red))[3].second), RECOVERY_STANDARD);
+    ExpectEnded(app::kCompletedStatus);
+    EXPECT_EQ(Thumbnails(), Labels(1));
+}
+
 TEST_F(PreviewStandardTest, UndecodablePicturesGetAFramedWhitePlaceholder) {
     Run(Input("mixed.docx", PackageBytes({"Text"}, {{"word/media/image1.emf", "\x01\x00\x00\x00 not a picture"},
                                                      {"word/media/image2.png", PictureBytes(Qt::red)},
@@ -110,7 +119,7 @@ TEST_F(PreviewStandardTest, UndecodablePicturesGetAFramedWhitePlaceholder) {
 
 // Every abort path ends with "Repairing process aborted." and the message
 // page in the pane.
-enum class Abort { CannotOpen, NotAPackage, NoDocumentPart, NoPackageFolder, PageNotWritten };
+enum class Abort { CannotOpen, NotAPackage, NoDocumentPart, NothingRecovered, PageNotWritten };
 
 class PreviewStandardAbortTest : public PreviewStandardTest, public ::testing::WithParamInterface<Abort> {};
 
@@ -136,11 +145,10 @@ TEST_P(PreviewStandardAbortTest, EndsWithTheMessagePage) {
             thumbnails = 1;  // the salvaged picture is still shown
             break;
         }
-        case Abort::NoPackageFolder:
-            // The package folder cannot be made: the busy page's file has
-            // that name in the work folder.
-            name = "temp.mht";
-            bytes = PackageBytes({"Text"});
+        case Abort::NothingRecovered:
+            // The document part gives no text (it is UTF-16) and the package
+            // has no picture.
+            bytes = TextlessPackages()[3].second;
             break;
         case Abort::PageNotWritten:
             // A folder stands where the rendering would be written.
@@ -157,14 +165,14 @@ TEST_P(PreviewStandardAbortTest, EndsWithTheMessagePage) {
 }
 
 std::string AbortName(const ::testing::TestParamInfo<Abort>& param) {
-    static const char* const names[] = {"CannotOpen", "NotAPackage", "NoDocumentPart", "NoPackageFolder",
+    static const char* const names[] = {"CannotOpen", "NotAPackage", "NoDocumentPart", "NothingRecovered",
                                         "PageNotWritten"};
     return names[static_cast<int>(param.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PreviewStandardAbortTest,
                          ::testing::Values(Abort::CannotOpen, Abort::NotAPackage, Abort::NoDocumentPart,
-                                           Abort::NoPackageFolder, Abort::PageNotWritten),
+                                           Abort::NothingRecovered, Abort::PageNotWritten),
                          AbortName);
 
 TEST_F(PreviewStandardTest, RefusedWorkFolderEndsOnTheAbortPath) {

@@ -14,9 +14,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/AppTexts.h"
+#include "app/SaveTexts.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "support/TempDir.h"
+#include "support/ZipBuilder.h"
 
 namespace core = platform::core;
 
@@ -179,4 +182,43 @@ TEST(Program, EndsWithStatusZeroWhenClosedFromALaterPage) {
     Program program(run);
     EXPECT_EQ(Describe(program.Wait()), "exit status 0");
     EXPECT_EQ(ReadAll(dir / "run.log"), "press 1001\npress 1008\npress 2\nbox Do you want to close the application?\n");
+}
+
+// A lock that cannot be taken (its path is a folder) does not let a second
+// instance run unguarded beside the first: it says so and ends with a
+// non-zero status, and the first one's save goes through.
+TEST(Program, UnusableLockRefusesTheStartAndTheRunningSaveCompletes) {
+    testsupport::TempDir dir;
+    const Env common = RunEnvironment(dir);
+    ASSERT_TRUE(core::MakeDirectory(dir / "in"));
+    ASSERT_TRUE(core::MakeDirectory(dir / "out"));
+    testsupport::ZipBuilder zip;
+    zip.Add("word/document.xml",
+            "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+            "2006/main\"><w:body><w:p><w:r><w:t>Saved words</w:t></w:r></w:p></w:body></w:document>");
+    ASSERT_TRUE(core::WriteWholeFile(dir / "in/Report.docx", zip.Build()));
+
+    // One file, Standard mode, its preview, then the save into "out".
+    Env first = common;
+    first["PAGE_DRIVER_PRESS"] = "1004=" + (dir / "in/Report.docx") + ",1008,1008,1008,1003=" + (dir / "out") + ",1000";
+    first["PAGE_DRIVER_GO"] = dir / "go";
+    first["PAGE_DRIVER_LOG"] = dir / "first.log";
+    Program firstRun(first);
+    ASSERT_TRUE(WaitForLine(dir / "first.log", "ready")) << ReadAll(dir / "first.log");
+
+    ASSERT_TRUE(core::MakeDirectory(dir / "lock-folder"));
+    Env second = common;
+    second["VESKARO_INSTANCE_LOCK"] = dir / "lock-folder";
+    second["PAGE_DRIVER_LOG"] = dir / "second.log";
+    Program secondRun(second);
+    EXPECT_EQ(Describe(secondRun.Wait()), "exit status 1");
+    EXPECT_EQ(ReadAll(dir / "second.log"), std::string("box ") + app::kNoInstanceLockText + "\n");
+
+    ASSERT_TRUE(core::WriteWholeFile(dir / "go", ""));
+    ASSERT_TRUE(WaitForLine(dir / "first.log", std::string("box ") + app::save::kSingleSaveDoneText))
+        << ReadAll(dir / "first.log");
+    std::vector<std::string> saved;
+    ListTree(dir / "out", "", saved);
+    ASSERT_EQ(saved.size(), 3u);  // the output folder, its page and its empty images folder
+    EXPECT_NE(ReadAll(dir / "out/" + saved[0] + "/output.html").find("Saved words"), std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include "SaveFixture.h"
 #include "app/AppTexts.h"
 #include "app/SaveNotice.h"
+#include "support/TextlessPackages.h"
 
 using namespace savetest;
 namespace texts = app::save;
@@ -62,16 +63,39 @@ TEST_F(SaveMultipleFilesTest, AFailingFileIsReportedAndTheOthersAreSaved) {
     ASSERT_TRUE(RunSave(*page, out));
 
     const std::string report = Folder("REPORT.DOCX");
-    EXPECT_EQ(Names(out), (std::vector<std::string>{Folder("BROKEN.DOCX"), report, report + " (2)"}));
+    // The file not recovered leaves no folder behind.
+    EXPECT_EQ(Names(out), (std::vector<std::string>{report, report + " (2)"}));
     EXPECT_NE(Read(out + "/" + report + "/output.html").find("first text"), std::string::npos);
     EXPECT_NE(Read(out + "/" + report + " (2)/output.html").find("third text"), std::string::npos);
     EXPECT_EQ(Names(out + "/" + report + "/Images"), std::vector<std::string>{"image1.png"});
-    EXPECT_EQ(Names(out + "/" + Folder("BROKEN.DOCX")), std::vector<std::string>{"Images"});
     const std::string notice = std::string(texts::kMultipleSaveDoneText) + "\n\n" + texts::kNotRecoveredHeading +
                                "\n" + broken;
     EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{notice});
     ExpectEndedState(*page, texts::kSaveCompletedStatus);
     EXPECT_FALSE(Exists(WorkFolder()));
+}
+
+// Files that give neither text nor picture are listed among those not
+// recovered, in both modes, and leave no folder.
+TEST_F(SaveMultipleFilesTest, FilesThatGiveNothingAreListedAsNotRecovered) {
+    for (int mode : {RECOVERY_STANDARD, RECOVERY_ADVANCED}) {
+        SCOPED_TRACE(mode);
+        const std::string destination = dir / ("out" + std::to_string(mode));
+        ASSERT_TRUE(core::MakeDirectory(destination));
+        list->DeleteAllItems();
+        const std::string good = WriteInput("good.docx", SimpleDocx("Recovered words", false));
+        AddToList(good);
+        std::string notice = std::string(texts::kMultipleSaveDoneText) + "\n\n" + texts::kNotRecoveredHeading;
+        for (const auto& [label, bytes] : testsupport::TextlessPackages()) {
+            AddToList(WriteInput(label + ".docx", bytes));
+            notice += "\n" + dir / ("in/" + label + ".docx");
+        }
+        auto page = OpenPage(FILE_MODE_MULTIPLE, mode);
+        seam.boxes.clear();
+        ASSERT_TRUE(RunSave(*page, destination));
+        EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{notice});
+        EXPECT_EQ(Names(destination), std::vector<std::string>{Folder("GOOD.DOCX")});
+    }
 }
 
 // Stop during the third of five files: the third is finished from what was
@@ -82,8 +106,9 @@ TEST_F(SaveMultipleFilesTest, StopDuringTheThirdFileEndsBeforeTheFourth) {
     auto page = OpenPage<HookedPage>(FILE_MODE_MULTIPLE, RECOVERY_ADVANCED);
     bool stopped = false;
     page->onRange = [&](HookedPage& p, const std::string& fileText, core::LPARAM high) {
-        // The tag scan's range (the extraction's is 0 to 1000).
-        if (stopped || high == 1000 || fileText.find("file3.docx") == std::string::npos) return;
+        // The pruning's range, once the tag scan has found the text (the
+        // extraction's is 0 to 1000, the scan's the part's length).
+        if (stopped || high != 100 || fileText.find("file3.docx") == std::string::npos) return;
         stopped = true;
         seam.AnswerBox(ui::IDYES);
         p.OnStop();
@@ -196,7 +221,7 @@ public:
 
 }  // namespace
 
-// Not one file of 1,000 recovered (each of their output folders has a name
+// Not one file of 1,000 recovered (each of their output folders has a path
 // too long to be made): the headline is the failure text, the notice lists
 // twenty paths and counts the rest, and the real box fits a 1280 x 1024
 // screen although every path is long.
@@ -207,8 +232,12 @@ TEST_F(SaveMultipleFilesTest, NothingRecoveredGivesAFailureNoticeThatFitsTheScre
         inputs.push_back(dir / ("in/" + std::to_string(1000 + i) + std::string(250, 'x') + ".docx"));
         AddToList(inputs.back());
     }
+    // A destination so deep that no output folder fits below it.
+    std::string deep = out;
+    while (deep.size() < 3900) deep += "/" + std::string(200, 'd');
+    ASSERT_TRUE(core::MakeDirectories(deep));
     auto page = OpenPage(FILE_MODE_MULTIPLE, RECOVERY_STANDARD);
-    ASSERT_TRUE(RunSave(*page, out));
+    ASSERT_TRUE(RunSave(*page, deep));
 
     std::string notice = std::string(texts::kMultipleSaveFailedText) + "\n\n" + texts::kNotRecoveredHeading;
     for (int i = 0; i < 20; ++i) {

@@ -96,6 +96,34 @@ TEST(OutputFolderName, OnlyTheGeneratedPartIsUpperCased) {
     EXPECT_EQ(app::OutputFolderPath("/d", "", "Mar-05-2021(04-07-09-PM)"), "/d/MAR-05-2021(04-07-09-PM)");
 }
 
+static std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// A name too long for the file system is cut before the stamp to leave
+// 255 bytes with room for " (10000)", never inside a UTF-8 character.
+TEST(OutputFolderName, LongNamesAreCutBeforeTheStampAtACharacterBoundary) {
+    const std::string stamp = "(MAR-05-2021)(04-07-09-PM)";  // 26 bytes: 221 left for the name
+    const std::string euro = "\xE2\x82\xAC";                   // 3 bytes
+    const std::string emoji = "\xF0\x9F\x98\x80";             // 4 bytes
+    const struct {
+        std::string name;
+        std::string kept;
+    } cases[] = {
+        {std::string(221, 'a'), std::string(221, 'A')},  // fits: unchanged
+        {std::string(255, 'a'), std::string(221, 'A')},
+        {"a" + Repeat(euro, 80), "A" + Repeat(euro, 73)},     // 1 + 219 bytes kept
+        {"ab" + Repeat(emoji, 60), "AB" + Repeat(emoji, 54)},  // 2 + 216 bytes kept
+    };
+    for (const auto& c : cases) {
+        const std::string path = app::OutputFolderPath("/d", c.name, stamp);
+        EXPECT_EQ(path, "/d/" + c.kept + stamp) << c.name.size();
+        EXPECT_LE(path.size() - 3 + std::string(" (10000)").size(), 255u);
+    }
+}
+
 TEST(OutputFolderName, CreationNeverReusesAnExistingName) {
     testsupport::TempDir dir;
     const std::string base = dir / "REPORT.DOCX(X)";

@@ -129,8 +129,9 @@ TEST_F(SaveSingleFileTest, InvalidDestinationsAreRefused) {
 // Failures are reported: a package without its document part, an output
 // folder that cannot be made, a refused work folder.
 TEST_F(SaveSingleFileTest, FailuresEndWithRepairingProcessAborted) {
-    // No document part: the output folder is made (with its images), the
-    // work folder stays for the next deletion point.
+    // No document part: the output folder made for it goes again (with the
+    // images copied into it); the work folder stays for the next deletion
+    // point.
     {
         testsupport::ZipBuilder zip;
         zip.Add("word/media/image1.png", "\x89PNG");
@@ -142,8 +143,8 @@ TEST_F(SaveSingleFileTest, FailuresEndWithRepairingProcessAborted) {
         ExpectEndedState(*page, texts::kSaveAbortedText);
         EXPECT_EQ(page->Progress(Page::IDC_PROGRESS)->GetPos(), 0);
         const std::string folder = out + "/NODOC.DOCX" + kSingleStamp;
-        EXPECT_EQ(Names(folder), std::vector<std::string>{"Images"});
-        EXPECT_FALSE(Exists(folder + "/output.html"));
+        EXPECT_FALSE(Exists(folder));
+        EXPECT_TRUE(Names(out).empty());
         EXPECT_TRUE(Exists(WorkFolder()));
     }
     // The destination stopped being a folder after Save was accepted: the
@@ -174,7 +175,7 @@ TEST_F(SaveSingleFileTest, FailuresEndWithRepairingProcessAborted) {
         seam.boxes.clear();
         ASSERT_TRUE(RunSave(*page, destination));
         EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{texts::kSaveAbortedText}) << mode;
-        EXPECT_EQ(Names(destination + "/B.DOCX" + kSingleStamp), std::vector<std::string>{}) << mode;
+        EXPECT_TRUE(Names(destination).empty()) << mode;
         EXPECT_EQ(core::TypeOf(WorkFolder()), core::EntryType::Symlink);
         core::RemoveFile(WorkFolder());
     }

@@ -53,25 +53,49 @@ protected:
 TEST_F(SaveWriteFailureTest, PageThatCannotBeWrittenIsRemoved) {
     app->m_strSelectedFile = WriteInput("Report.docx", SimpleDocx("Recovered words", false));
     const std::string folder = SaveFailing(RECOVERY_STANDARD, "/output.html");
-    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_FALSE(Exists(folder));
     EXPECT_FALSE(Exists(WorkFolder()));
 }
 
 TEST_F(SaveWriteFailureTest, PackageThatCannotBeWrittenIsRemoved) {
     app->m_strSelectedFile = WriteInput("Report.docx", testsupport::ModernDamagedDocx(false));
     const std::string folder = SaveFailing(RECOVERY_ADVANCED, "/Report.docx");
-    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_FALSE(Exists(folder));
     EXPECT_FALSE(Exists(WorkFolder()));
 }
 
 TEST_F(SaveWriteFailureTest, ExtractionThatCannotWriteIsNoRecovery) {
     app->m_strSelectedFile = WriteInput("Report.docx", SimpleDocx("Recovered words", false));
     const std::string folder = SaveFailing(RECOVERY_STANDARD, "/word/document.xml");
-    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_FALSE(Exists(folder));
 }
 
 TEST_F(SaveWriteFailureTest, DocumentThatCannotBeRebuiltGivesNoPackage) {
     app->m_strSelectedFile = WriteInput("Report.docx", testsupport::ModernDamagedDocx(false));
     const std::string folder = SaveFailing(RECOVERY_ADVANCED, "/.document.xml.new");
-    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_FALSE(Exists(folder));
+}
+
+// A picture that cannot be copied (the destination filled up) fails the
+// save in both modes, and the pictures copied before it go with the folder.
+TEST_F(SaveWriteFailureTest, PictureThatCannotBeCopiedFailsTheSave) {
+    testsupport::ZipBuilder zip;
+    zip.Add("word/document.xml",
+            "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+            "2006/main\"><w:body><w:p><w:r><w:t>Recovered words</w:t></w:r></w:p></w:body></w:document>");
+    zip.Add("word/media/image1.png", "\x89PNG\r\n\x1a\n" + std::string(64, '\x05'));
+    zip.Add("word/media/image2.png", "\x89PNG\r\n\x1a\n" + std::string(64, '\x06'));
+    app->m_strSelectedFile = WriteInput("Report.docx", zip.Build());
+    for (int mode : {RECOVERY_STANDARD, RECOVERY_ADVANCED}) {
+        SCOPED_TRACE(mode);
+        g_failingSuffix = "/Images/image2.png";
+        core::SetWriteFaultHook(FailWritesToSuffix);
+        auto page = OpenPage(FILE_MODE_SINGLE, mode);
+        page->CheckBox(Page::IDC_SAVE_IMAGES)->setChecked(true);
+        seam.boxes.clear();
+        EXPECT_TRUE(RunSave(*page, out));
+        core::SetWriteFaultHook(nullptr);
+        EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{texts::kSaveAbortedText});
+        EXPECT_TRUE(Names(out).empty());
+    }
 }

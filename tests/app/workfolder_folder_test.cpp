@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/CVeskaroApp.h"
+#include "app/PackageFolder.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "workfolder_env.h"
@@ -260,4 +261,21 @@ TEST(WorkFolder, DeleteFolderContentsOfALinkDeletesNothing) {
     app.DeleteFolderContents(dir / "link");
     app.DeleteFolderContents(dir / "link/");
     outside.ExpectIntact();
+}
+
+// Each package has a folder of its own below "Input", apart from the work
+// folder's own files, whatever the input's name.
+TEST(WorkFolder, PackageFoldersLieApartFromTheWorkFoldersOwnFiles) {
+    WorkBaseEnv env;
+    CVeskaroApp app;
+    const std::string work = app.GetTempWorkFolder();
+    ASSERT_FALSE(work.empty());
+    const std::pair<const char*, const char*> cases[] = {
+        {"Sample.docx", "Input/Sample.docx/"}, {"temp.mht", "Input/temp.mht/"}, {"", "Input/"},
+        {".", "Input/_/"},                     {"..", "Input/_/"},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(app::MakePackageFolder(work, name), work + expected) << name;
+        EXPECT_TRUE(core::IsDirectory(work + expected)) << name;
+    }
 }

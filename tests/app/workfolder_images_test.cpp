@@ -92,7 +92,8 @@ TEST(ImageFiles, CopyIsFlatAndTheLaterFileOfANameWins) {
 
     CVeskaroApp app;
     app.m_strImageFolder = dest.path();
-    EXPECT_EQ(app.CopyImageFiles(source.path()), 1);
+    // The picture refused at the link (the last of the walk) fails the copy.
+    EXPECT_EQ(app.CopyImageFiles(source.path()), 0);
     std::vector<core::DirEntry> copied;
     ASSERT_TRUE(core::ListDirectory(dest.path(), copied));
     ASSERT_EQ(copied.size(), 3u);
@@ -105,13 +106,13 @@ TEST(ImageFiles, CopyIsFlatAndTheLaterFileOfANameWins) {
     EXPECT_EQ(ReadAll(source / "a/x.png"), "first");
 }
 
-TEST(ImageFiles, CopyIntoAMissingFolderCopiesNothingAndCompletes) {
+TEST(ImageFiles, CopyIntoAMissingFolderCopiesNothingAndFails) {
     testsupport::TempDir source;
     WriteFiles(source.path(), {{"m/p.png", "p"}});
     testsupport::TempDir base;
     CVeskaroApp app;
     app.m_strImageFolder = base / "Images";
-    EXPECT_EQ(app.CopyImageFiles(source.path()), 1);
+    EXPECT_EQ(app.CopyImageFiles(source.path()), 0);
     EXPECT_FALSE(core::PathExists(base / "Images"));
     std::vector<core::DirEntry> left;
     ASSERT_TRUE(core::ListDirectory(base.path(), left));

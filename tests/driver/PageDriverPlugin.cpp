@@ -4,7 +4,8 @@
 //
 // It reads its script from the environment:
 //   PAGE_DRIVER_PRESS  control ids to press in turn, comma-separated, each on
-//                      whichever visible window has it;
+//                      whichever visible window has it; an entry "id=text"
+//                      types text into that edit instead;
 //   PAGE_DRIVER_GO     a file: nothing is pressed until it exists (the
 //                      driver logs "ready" once the first control is there);
 //   PAGE_DRIVER_LOG    a file to which it appends what it saw and did.
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGenericPlugin>
+#include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
 #include <QTimer>
@@ -27,8 +29,7 @@ public:
     PageDriver() {
         m_log.setFileName(qEnvironmentVariable("PAGE_DRIVER_LOG"));
         if (!m_log.fileName().isEmpty()) m_log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
-        for (const QString& id : qEnvironmentVariable("PAGE_DRIVER_PRESS").split(QLatin1Char(','), Qt::SkipEmptyParts))
-            m_presses.append(id.toInt());
+        m_presses = qEnvironmentVariable("PAGE_DRIVER_PRESS").split(QLatin1Char(','), Qt::SkipEmptyParts);
         m_go = qEnvironmentVariable("PAGE_DRIVER_GO");
         connect(&m_timer, &QTimer::timeout, this, &PageDriver::Step);
         m_timer.start(20);
@@ -47,6 +48,14 @@ private:
             m_pending = false;
             action();
         });
+    }
+
+    // False (after logging "ready" once) while the go file is awaited.
+    bool Go() {
+        if (m_go.isEmpty() || QFile::exists(m_go)) return true;
+        if (!m_saidReady) Log(QStringLiteral("ready"));
+        m_saidReady = true;
+        return false;
     }
 
     void Step() {
@@ -69,26 +78,37 @@ private:
             }
         }
         if (m_presses.isEmpty()) return;
+        const int equals = m_presses.first().indexOf(QLatin1Char('='));
+        const int id = m_presses.first().left(equals).toInt();
+        if (equals >= 0) {
+            const QString text = m_presses.first().mid(equals + 1);
+            for (QWidget* window : windows) {
+                if (!window->isVisible()) continue;
+                for (QLineEdit* edit : window->findChildren<QLineEdit*>())
+                    if (edit->property("controlId").toInt() == id && edit->isVisible() && edit->isEnabled()) {
+                        if (!Go()) return;
+                        Log(QStringLiteral("type %1").arg(id));
+                        m_presses.removeFirst();
+                        edit->setText(text);
+                        return;
+                    }
+            }
+            return;
+        }
         QAbstractButton* target = nullptr;
         for (QWidget* window : windows) {
             if (!window->isVisible()) continue;
             for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
-                if (button->property("controlId").toInt() == m_presses.first() && button->isVisible() &&
-                    button->isEnabled())
+                if (button->property("controlId").toInt() == id && button->isVisible() && button->isEnabled())
                     target = button;
         }
-        if (!target) return;
-        if (!m_go.isEmpty() && !QFile::exists(m_go)) {
-            if (!m_saidReady) Log(QStringLiteral("ready"));
-            m_saidReady = true;
-            return;
-        }
-        Log(QStringLiteral("press %1").arg(m_presses.takeFirst()));
+        if (!target || !Go()) return;
+        Log(QStringLiteral("press %1").arg(m_presses.takeFirst().toInt()));
         Later(target, [target] { target->click(); });
     }
 
     QFile m_log;
-    QList<int> m_presses;
+    QStringList m_presses;
     QString m_go;
     QTimer m_timer;
     bool m_pending = false;
