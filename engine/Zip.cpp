@@ -436,9 +436,19 @@ Zip::EntryWrite Zip::WriteData(ByteFile& out, const EntryData& entry) {
         none.consumedEnd = entry.start;
         return none;
     }
-    if (entry.unsized)
+    if (entry.unsized) {
+        // Stored data of unknown size ends where its CRC-32 fits, when it
+        // fits anywhere: a package stored inside this one is then kept whole
+        // instead of being taken apart into entries of its own.
+        if (entry.saysStored && entry.crc != 0) {
+            const std::uint64_t end = FindEndByCrc(m_fileArchive, length, entry.start, entry.crc,
+                                                   m_arrEntryOffsets.data(), m_arrEntryOffsets.size(), &length, 1,
+                                                   m_nCrcSearchBudget);
+            if (end != 0) return CopyStored(out, entry.start, end - entry.start);
+        }
         return WriteUnsizedData(out, entry.start,
                                 entry.next - TrailingDescriptorLength(entry.start, entry.next, entry.zip64));
+    }
     // Stored data is taken by its sizes only when they agree and the archive
     // confirms where they end.
     if (entry.saysStored &&
