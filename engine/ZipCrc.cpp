@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/core/RunningFlag.h"
+
 using platform::core::ByteFile;
 
 namespace {
@@ -22,6 +24,8 @@ RunningCrc::RunningCrc(ByteFile& file, std::uint64_t start)
 bool RunningCrc::AdvanceTo(std::uint64_t end, std::uint64_t& budget) {
     if (!m_buffer || end < m_position) return false;
     while (m_position < end) {
+        // A Stop ends a long read at once.
+        if (platform::core::ReadRunningFlag() == 0) return false;
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(end - m_position, PIECE));
         if (want > budget) return false;
         const std::int64_t got = m_file.ReadAt(m_position, m_buffer.get(), want);

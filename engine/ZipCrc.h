@@ -13,7 +13,8 @@ class RunningCrc {
 public:
     RunningCrc(platform::core::ByteFile& file, std::uint64_t start);
     // Reads on up to offset end (at most `budget` bytes, taken off it).
-    // False when the file ends, a read fails or the budget runs out first.
+    // False when the file ends, a read fails, the budget runs out or the
+    // running flag is cleared (a Stop) first.
     bool AdvanceTo(std::uint64_t end, std::uint64_t& budget);
     std::uint32_t Value() const { return m_crc; }
 
@@ -25,7 +26,7 @@ private:
 };
 
 // The CRC-32 and length of a whole file open to read; false when it cannot
-// be read.
+// be read (or a Stop came first).
 bool FileCrc32(platform::core::ByteFile& file, std::uint32_t& crc, std::uint64_t& length);
 
 // Where stored data that starts at dataStart ends when its CRC-32 is crc:
