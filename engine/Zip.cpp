@@ -542,8 +542,12 @@ Zip::EntryWrite Zip::WriteEntryData(ByteFile& out, std::uint64_t dataStart, std:
     // Deflated data cut short by the end of the archive is inflated from the
     // bytes that are there, which also bounds the restarts.
     const std::uint64_t present = dataStart < m_nArchiveLength ? m_nArchiveLength - dataStart : 0;
+    const std::uint64_t size = std::min(compressedSize, present);
     EntryWrite how;
-    InflateData(out, dataStart, std::min(compressedSize, present), uncompressedSize, false, how);
+    InflateData(out, dataStart, size, uncompressedSize, false, how);
+    // Blocks are read whole, so a damaged stream can run on past its data;
+    // those bytes stay free for the entry they belong to.
+    how.consumedEnd = std::min(how.consumedEnd, dataStart + size);
     return how;
 }
 
@@ -559,6 +563,7 @@ Zip::EntryWrite Zip::WriteUnsizedData(ByteFile& out, std::uint64_t dataStart, st
     // No uncompressed size to stop at: the end of the stream ends the entry.
     const InflateEnd end = InflateData(out, dataStart, dataEnd - dataStart,
                                        std::numeric_limits<std::uint64_t>::max(), true, how);
+    how.consumedEnd = std::min(how.consumedEnd, dataEnd);
     if (end != InflateEnd::NotDeflate) return how;
     // Not deflate data: the bytes themselves.
     if (!out.Truncate(static_cast<std::uint64_t>(start))) {
