@@ -3,6 +3,7 @@
 #include "PreviewFixture.h"
 #include "SaveFixture.h"
 #include "platform/core/ByteFile.h"
+#include "platform/ui/KitControls.h"
 
 using namespace savetest;
 namespace texts = app::save;
@@ -18,6 +19,10 @@ struct FullDisk {
 
 class SaveDiskMarginTest : public SaveFixture {
 protected:
+    void TearDown() override {
+        app->m_pFileListCtrl = nullptr;
+        SaveFixture::TearDown();
+    }
     FullDisk disk;
 };
 
@@ -56,4 +61,18 @@ TEST_F(PreviewDiskMarginTest, PreviewsShowTheReason) {
     EXPECT_NE(std::find(log.begin(), log.end(), app::kTooLargeForDiskText), log.end());
     EXPECT_EQ(preview->m_pEngine, nullptr);
     EXPECT_EQ(app->m_bProcessRunning.load(), 0);
+}
+
+// In a list, the file is named with that reason.
+TEST_F(SaveDiskMarginTest, ListNamesTheFileWithTheReason) {
+    platform::ui::ListCtrl list(platform::ui::ListCtrl::View::Report, false);
+    list.InsertColumn(0, "File path", 300);
+    app->m_pFileListCtrl = &list;
+    const std::string input = WriteInput("doc.docx", SimpleDocx("some text", false));
+    list.InsertItem(0, input);
+    auto page = OpenPage(FILE_MODE_MULTIPLE, RECOVERY_STANDARD);
+    ASSERT_TRUE(RunSave(*page, out));
+    const std::string notice = std::string(texts::kMultipleSaveFailedText) + "\n\n" + texts::kNotRecoveredHeading +
+                               "\n" + input + ": " + texts::kTooLargeForDiskReason;
+    EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{notice});
 }

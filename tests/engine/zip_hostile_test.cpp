@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "engine/ZipDecodedSpans.h"
 #include "platform/core/ByteFile.h"
 #include "support/TestData.h"
 #include "support/ZipBuilder.h"
@@ -308,5 +309,26 @@ TEST(ZipHostile, EmbeddedPackageWithDamagedSizesStaysWhole) {
                                    {"word/document.xml", doc},
                                    {"word/embeddings/", ""},
                                    {"word/embeddings/package.docx", inner}}));
+    }
+}
+
+TEST(ZipHostile, DecodedSpansJoinAndAnswer) {
+    ZipDecodedSpans spans;
+    spans.Add(100, 200);
+    spans.Add(300, 400);
+    spans.Add(50, 60);
+    spans.Add(190, 310);  // joins the first two
+    spans.Add(400, 450);  // touches the joined one
+    spans.Add(10, 10);    // empty: nothing
+    struct Case {
+        std::uint64_t offset;
+        bool inside;
+    };
+    const Case cases[] = {{9, false},   {10, false},  {49, false}, {50, true},  {59, true},
+                          {60, false},  {99, false},  {100, true}, {250, true}, {449, true},
+                          {450, false}, {1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EQ(spans.Contains(c.offset), c.inside);
     }
 }
