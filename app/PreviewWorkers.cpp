@@ -190,8 +190,12 @@ int StandardPreview(CVeskaroApp& theApp, PageCalls& page) {
 
     page.Show(Page::IDC_PROGRESS, true);
     page.SetStatus(app::kAnalyzingFileStatus);
-    if (UnzipInputAndTemplate(selectedFile, templatePackage, folders.package, folders.templ, page.Hwnd()) == 0)
+    bool tooLargeForDisk = false;
+    if (UnzipInputAndTemplate(selectedFile, templatePackage, folders.package, folders.templ, page.Hwnd(),
+                              &tooLargeForDisk) == 0) {
+        if (tooLargeForDisk) return StandardAbort(theApp, page, app::kTooLargeForDiskText);
         return StandardAbort(theApp, page);  // the pane holds the message page in memory
+    }
     if (!core::IsDirectory(folders.package)) return StandardAbort(theApp, page);
 
     theApp.m_arrImageFiles.clear();
@@ -256,8 +260,15 @@ int AdvancedPreview(CVeskaroApp& theApp, PageCalls& page) {
 
     page.Show(Page::IDC_PROGRESS, true);
     page.SetStatus(app::kAnalyzingFileStatus);
-    // This mode goes on with whatever the extraction salvaged.
-    UnzipInputAndTemplate(selectedFile, templatePackage, folders.package, folders.templ, page.Hwnd());
+    // This mode goes on with whatever the extraction salvaged, unless the
+    // package is too large for the disk.
+    bool tooLargeForDisk = false;
+    UnzipInputAndTemplate(selectedFile, templatePackage, folders.package, folders.templ, page.Hwnd(),
+                          &tooLargeForDisk);
+    if (tooLargeForDisk) {
+        page.AppendLog(app::kTooLargeForDiskText);
+        return AdvancedAbort(theApp, page);
+    }
     page.AppendLog(app::kLogRecoveringImages);
 
     if (!core::IsDirectory(folders.package)) {

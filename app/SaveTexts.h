@@ -21,6 +21,8 @@ inline constexpr const char* kCreatingOutputStatus = "Creating output file..";
 inline constexpr const char* kSaveAbortedText = app::kAbortedStatus;
 using app::kTooLargeText;
 using app::kTooLargeReason;
+using app::kTooLargeForDiskText;
+using app::kTooLargeForDiskReason;
 inline constexpr const char* kSaveCompletedStatus = "Repairing process completed successfully...";
 inline constexpr const char* kSingleSaveDoneText = "Recovery for selected file(s) has been completed successfully.";
 inline constexpr const char* kMultipleSaveDoneText =

@@ -25,6 +25,10 @@ namespace texts = app::save;
 
 namespace {
 
+// Set by a per-file save whose package was too large for the free disk
+// space; read by the worker that called it.
+thread_local bool t_tooLargeForDisk = false;
+
 // The work-folder paths of one per-file save.
 struct PreparedFile {
     std::string name;            // the input's file name
@@ -55,7 +59,7 @@ int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, co
     // A failed extraction (a write that failed, such as on a full disk)
     // leaves parts cut short: no recovery.
     if (UnzipInputAndTemplate(inputPath, templatePath, file.packageFolder, file.templateFolder,
-                              page->GetSafeHwnd()) != 1)
+                              page->GetSafeHwnd(), &t_tooLargeForDisk) != 1)
         return 0;
     if (!core::IsDirectory(file.packageFolder)) return 0;
     file.hasPictures = app::HoldsImageFiles(file.packageFolder);
@@ -88,9 +92,14 @@ bool TooLarge(const CDocxParser& engine) {
     return t_tooLarge;
 }
 
+// Why the last per-file save was not recovered, when it was too large.
+const char* TooLargeText() { return t_tooLargeForDisk ? texts::kTooLargeForDiskText : texts::kTooLargeText; }
+const char* TooLargeReason() { return t_tooLargeForDisk ? texts::kTooLargeForDiskReason : texts::kTooLargeReason; }
+
 int SaveByMode(CKestrinSaveFilesDlg* page, int recoveryMode, const std::string& inputPath,
                const std::string& outputFolder) {
     t_tooLarge = false;
+    t_tooLargeForDisk = false;
     if (recoveryMode == RECOVERY_STANDARD) return SaveStandard(page, inputPath, outputFolder);
     if (recoveryMode == RECOVERY_ADVANCED) return SaveAdvanced(page, inputPath, outputFolder);
     return 0;
@@ -193,6 +202,7 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
 int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
     int result = 0;
     t_tooLarge = false;
+    t_tooLargeForDisk = false;
     std::string outputFolder;
     try {
         const SaveInputs inputs = page->ReadSaveInputs(false);
@@ -208,7 +218,7 @@ int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
     }
     if (result == 0) {
         DiscardOutputFolder(outputFolder);
-        const char* text = t_tooLarge ? texts::kTooLargeText : texts::kSaveAbortedText;
+        const char* text = t_tooLarge || t_tooLargeForDisk ? TooLargeText() : texts::kSaveAbortedText;
         page->LeaveSavingState(text, /*resetProgress=*/true);
         ClearRunningFlag();
         Notice(page, text);
@@ -239,7 +249,8 @@ int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) {
                 outputFolder.empty() ? 0 : SaveByMode(page, inputs.recoveryMode, inputPath, outputFolder);
             if (result == 0) {
                 DiscardOutputFolder(outputFolder);
-                notRecovered.push_back(t_tooLarge ? inputPath + ": " + texts::kTooLargeReason : inputPath);
+                notRecovered.push_back(t_tooLarge || t_tooLargeForDisk ? inputPath + ": " + TooLargeReason()
+                                                                       : inputPath);
             } else {
                 ++recovered;
             }

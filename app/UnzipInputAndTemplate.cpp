@@ -4,7 +4,7 @@
 #include "platform/core/Paths.h"
 
 int UnzipInputAndTemplate(std::string inputPath, std::string templatePath, std::string packageFolder,
-                          std::string templateFolder, platform::core::HWND page) {
+                          std::string templateFolder, platform::core::HWND page, bool* tooLargeForDisk) {
     // Nothing from an earlier file may be mixed into this one's folders.
     platform::core::RemoveContents(packageFolder);
     platform::core::RemoveContents(templateFolder);
@@ -12,6 +12,9 @@ int UnzipInputAndTemplate(std::string inputPath, std::string templatePath, std::
     Zip extractor;
     extractor.m_hNotifyWnd = page;
     int packageResult = extractor.ExtractAll(inputPath, packageFolder);
+    bool diskFull = extractor.TooLargeForDisk();
     int templateResult = extractor.ExtractAll(templatePath, templateFolder);
+    diskFull = diskFull || extractor.TooLargeForDisk();
+    if (tooLargeForDisk) *tooLargeForDisk = diskFull;
     return packageResult == 1 && templateResult == 1 ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 // Empties and fills packageFolder from the damaged package, then
 // templateFolder from the template package (both always run; both folders
 // must exist). page receives the progress (0 for none). Returns 1 when both
-// extractions reported 1, else 0.
+// extractions reported 1, else 0; *tooLargeForDisk, when given, tells
+// whether an extraction ended for want of free disk space.
 int UnzipInputAndTemplate(std::string inputPath, std::string templatePath, std::string packageFolder,
-                          std::string templateFolder, platform::core::HWND page);
+                          std::string templateFolder, platform::core::HWND page, bool* tooLargeForDisk = nullptr);

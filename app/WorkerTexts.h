@@ -24,6 +24,11 @@ inline constexpr const char* kAbortedPageText =
 inline constexpr const char* kTooLargeText =
     "The document could not be recovered: it is too large for the memory available.";
 inline constexpr const char* kTooLargeReason = "too large for the memory available";
+// A package whose extraction would leave the work folder's disk with less
+// free space than the extractor's margin is not recovered either.
+inline constexpr const char* kTooLargeForDiskText =
+    "The document could not be recovered: it is too large for the free disk space.";
+inline constexpr const char* kTooLargeForDiskReason = "too large for the free disk space";
 
 // The Advanced preview's log lines.
 inline constexpr const char* kLogStarts = "Recovery process starts...";

@@ -3,11 +3,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
 
+#include "engine/ZipCrc.h"
 #include "engine/ZipEntryName.h"
 #include "engine/ZipRecords.h"
 #include "platform/core/FolderHandle.h"
@@ -24,6 +27,13 @@ constexpr std::uint64_t PROGRESS_MAX = 1000;
 constexpr std::uint64_t PROGRESS_STEP = 10000;
 // Longest entry name used (longer ones are passed over).
 constexpr std::uint16_t NAME_LIMIT = 1024;
+// The name under which a later copy of a path already written is written
+// before it is settled with the earlier one: no entry's file can have it,
+// since entry names are split into folder levels at every backslash.
+const char* const LATER_COPY_NAME = "\\later copy";
+// Searches for a stored entry's end by its CRC-32 read at most this many
+// times the archive's length in all.
+constexpr std::uint64_t CRC_SEARCH_FACTOR = 4;
 
 bool Running() { return platform::core::ReadRunningFlag() != 0; }
 
@@ -47,9 +57,10 @@ std::uint64_t NextSignature(const unsigned char* buf, std::uint64_t k, std::uint
 class EntryOutput {
 public:
     static constexpr std::size_t CAPACITY = 1048576;
+    using Writer = std::function<bool(const void*, std::size_t)>;
 
-    explicit EntryOutput(ByteFile& file)
-        : m_file(file), m_buffer(new (std::nothrow) unsigned char[CAPACITY]) {}
+    explicit EntryOutput(Writer write)
+        : m_write(std::move(write)), m_buffer(new (std::nothrow) unsigned char[CAPACITY]) {}
     bool Ready() const { return m_buffer != nullptr; }
     // True once a write failed: the entry ends.
     bool Failed() const { return m_failed; }
@@ -60,13 +71,13 @@ public:
     }
     void Keep(std::size_t n) { m_used += n; }
     bool Flush() {
-        if (!m_failed && m_used > 0 && !m_file.Write(m_buffer.get(), m_used)) m_failed = true;
+        if (!m_failed && m_used > 0 && !m_write(m_buffer.get(), m_used)) m_failed = true;
         m_used = 0;
         return !m_failed;
     }
 
 private:
-    ByteFile& m_file;
+    Writer m_write;
     std::unique_ptr<unsigned char[]> m_buffer;
     std::size_t m_used = 0;
     bool m_failed = false;
@@ -106,8 +117,12 @@ private:
 
 int Zip::ExtractAll(std::string archivePath, std::string destFolder) {
     m_bCentralDirFound = false;
+    m_bLastRecordedCentral = false;
+    m_bTooLargeForDisk = false;
     m_arrEntryOffsets.clear();
     m_arrNameParts.clear();
+    m_decoded.Clear();
+    m_copies.Clear();
 
     // Through a link too; a FIFO, a device or a folder is refused at once.
     if (!m_fileArchive.OpenInput(archivePath)) return 0;
@@ -117,6 +132,7 @@ int Zip::ExtractAll(std::string archivePath, std::string destFolder) {
         return 0;
     }
     m_nArchiveLength = static_cast<std::uint64_t>(length);
+    m_nCrcSearchBudget = CRC_SEARCH_FACTOR * m_nArchiveLength;
 
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[SCAN_BLOCK_SIZE]);
     if (!buffer) {
@@ -150,7 +166,7 @@ std::uint64_t Zip::ScanBlocks(unsigned char* buffer) {
     std::uint64_t floor = 0;
 
     while (done < blocks) {
-        if (!Running() || m_bCentralDirFound) break;
+        if (!Running()) break;
         const std::uint64_t start = position;
         // A short read (a read error, or a file that shrank) leaves the rest
         // to the tail scan.
@@ -162,7 +178,7 @@ std::uint64_t Zip::ScanBlocks(unsigned char* buffer) {
         std::uint64_t counted = 1;
         bool jumped = false;
         bool stopped = false;
-        while (k < SCAN_BLOCK_LIMIT && !m_bCentralDirFound) {
+        while (k < SCAN_BLOCK_LIMIT) {
             if (!Running()) {
                 stopped = true;
                 break;
@@ -177,10 +193,12 @@ std::uint64_t Zip::ScanBlocks(unsigned char* buffer) {
             }
             if (k >= SCAN_BLOCK_LIMIT) break;
             if (IsCentralHeader(buffer + k)) {
-                Record(start + k);
-                m_bCentralDirFound = true;
+                // The scan goes on: local headers may follow a directory
+                // (packages joined, or one stored inside another).
+                RecordCentral(start + k);
                 if ((start + k) % PROGRESS_STEP == 0) SendPos(start + k);
-                break;
+                k += 1;
+                continue;
             }
             const LocalHeader header = ParseLocalHeader(buffer + k);
             if (header.PassesScanTest()) {
@@ -221,7 +239,7 @@ void Zip::ScanTail(unsigned char* buffer, std::uint64_t start) {
     const std::uint64_t length = m_nArchiveLength;
     Window window{buffer, start, 0};
     std::uint64_t offset = start;
-    while (offset < length && length - offset >= 4 && !m_bCentralDirFound && Running()) {
+    while (offset < length && length - offset >= 4 && Running()) {
         if (offset < window.start || offset + 4 > window.start + window.length) {
             const std::size_t want = static_cast<std::size_t>(std::min(SCAN_BLOCK_SIZE, length - offset));
             const std::size_t got = ReadArchive(offset, buffer, want);
@@ -239,12 +257,13 @@ void Zip::ScanTail(unsigned char* buffer, std::uint64_t start) {
         if (next >= testable) continue;  // the window is used up
 
         const unsigned char* at = buffer + next;
-        Record(offset);
         if (IsCentralHeader(at)) {
-            m_bCentralDirFound = true;
+            RecordCentral(offset);
             if (offset % PROGRESS_STEP == 0) SendPos(offset);
-            break;
+            offset += 1;
+            continue;
         }
+        Record(offset);
         unsigned char header[LOCAL_HEADER_SIZE];
         std::uint64_t end = 0;
         if (ReadArchive(offset, header, sizeof header) == sizeof header &&
@@ -281,9 +300,13 @@ bool Zip::ConfirmedDataEnd(std::uint64_t offset, const unsigned char* headerByte
     const std::uint64_t dataStart = offset + header.DataDistance();
     if (dataStart > length || compressed > length - dataStart) return false;
     end = dataStart + compressed;
-    if (end == length) return true;
-    if (length - end < 4) return false;
+    return RecordFollows(end, window);
+}
 
+bool Zip::RecordFollows(std::uint64_t end, const Window& window) {
+    const std::uint64_t length = m_nArchiveLength;
+    if (end == length) return true;
+    if (end > length || length - end < 4) return false;
     unsigned char following[4];
     if (end >= window.start && end + 4 <= window.start + window.length) {
         std::memcpy(following, window.data + (end - window.start), 4);
@@ -324,19 +347,27 @@ bool Zip::ExtractEntry(std::size_t index, const FolderHandle& dest) {
     const LocalHeader header = ParseLocalHeader(headerBytes);
     if (header.nameLength >= NAME_LIMIT) return true;
 
-    std::uint32_t crc = header.crc;
-    std::uint64_t compressed = header.compressedSize;
-    std::uint64_t uncompressed = header.uncompressedSize;
-    const std::uint64_t dataStart = offset + header.DataDistance();
+    EntryData entry;
+    entry.index = index;
+    entry.crc = header.crc;
+    entry.compressed = header.compressedSize;
+    entry.uncompressed = header.uncompressedSize;
+    entry.start = offset + header.DataDistance();
+    entry.saysStored = header.SaysStored();
+    entry.zip64 = header.IsZip64();
+    // Bytes that another entry's data used are not decoded again: an entry
+    // whose data starts among them is passed over.
+    if (m_decoded.Contains(entry.start)) return true;
     // Where the entry's data ends at the latest: the next header found, or
     // the end of the archive.
-    const std::uint64_t next = NextRecordedHeader(index, dataStart);
+    entry.next = NextRecordedHeader(index, entry.start);
 
     const std::uint64_t headerEnd = offset + LOCAL_HEADER_SIZE;
     bool sizesKnown = false;
-    if (header.AllowsDescriptor() && next >= 16 && headerEnd < length && length - headerEnd > 12 &&
-        compressed == 0 && uncompressed == 0)
-        sizesKnown = TakeDescriptor(next, dataStart, header.IsZip64(), crc, compressed, uncompressed);
+    if (header.AllowsDescriptor() && entry.next >= 16 && headerEnd < length && length - headerEnd > 12 &&
+        entry.compressed == 0 && entry.uncompressed == 0)
+        sizesKnown = TakeDescriptor(entry.next, entry.start, entry.zip64, entry.crc, entry.compressed,
+                                    entry.uncompressed);
 
     char name[NAME_LIMIT];
     if (ReadArchive(headerEnd, name, header.nameLength) != header.nameLength) return true;
@@ -344,19 +375,19 @@ bool Zip::ExtractEntry(std::size_t index, const FolderHandle& dest) {
     // Folder entries (a name ending in "/") and refused names yield nothing.
     if (!SplitEntryName(std::string(name, header.nameLength), m_arrNameParts, makeFolders)) return true;
 
-    if (header.IsZip64() && header.extraLength > 0 && header.extraLength < NEGATIVE_16) {
+    if (entry.zip64 && header.extraLength > 0 && header.extraLength < NEGATIVE_16) {
         unsigned char extra[NEGATIVE_16];
         Sizes64 sizes;
         if (ReadArchive(headerEnd + header.nameLength, extra, header.extraLength) == header.extraLength &&
             FindZip64Sizes(extra, header.extraLength, sizes)) {
-            compressed = sizes.compressed;
-            uncompressed = sizes.uncompressed;
+            entry.compressed = sizes.compressed;
+            entry.uncompressed = sizes.uncompressed;
         }
     }
     // Zeroed sizes without a descriptor, or a compressed size of 0 for
     // content that is not empty: the sizes are unknown, and the data is what
     // lies before the next header.
-    const bool unsized = !sizesKnown && compressed == 0;
+    entry.unsized = !sizesKnown && entry.compressed == 0;
 
     // Folder levels and the file, one name at a time below the destination,
     // never through a symbolic link.
@@ -367,23 +398,98 @@ bool Zip::ExtractEntry(std::size_t index, const FolderHandle& dest) {
         if (!folder->OpenChild(m_arrNameParts[i], makeFolders, child)) return true;
         folder = &child;
     }
-    ByteFile out;
-    if (!folder->CreateFile(m_arrNameParts.back(), out)) return true;
+    return WriteEntryFile(*folder, m_arrNameParts.back(), entry);
+}
 
-    bool written = true;
-    if (dataStart >= length) {
-        // No data left in the archive: the file stays empty.
-    } else if (unsized) {
-        written = WriteUnsizedData(out, dataStart,
-                                   next - TrailingDescriptorLength(dataStart, next, header.IsZip64()));
-    } else if (compressed == uncompressed && compressed > length - dataStart) {
-        // Stored data cut short: what is there, up to the next header found.
-        written = CopyStored(out, dataStart, next - dataStart);
-    } else {
-        written = WriteEntryData(out, dataStart, compressed, uncompressed);
-    }
+bool Zip::WriteEntryFile(const FolderHandle& folder, const std::string& name, const EntryData& entry) {
+    // A complete copy of the path written before stays; an incomplete one
+    // is settled with this one once it is written.
+    platform::core::FileId earlier;
+    const bool again = m_copies.Knows(folder, name, earlier);
+    if (again && m_copies.Complete(folder, name, earlier)) return true;
+    const std::string target = again ? std::string(LATER_COPY_NAME) : name;
+
+    ByteFile out;
+    if (!folder.CreateFile(target, out)) return true;
+    const EntryWrite how = WriteData(out, entry);
     // A close can report a write that failed late.
-    return out.Close() && written;
+    const bool closed = out.Close();
+    m_decoded.Add(entry.start, how.consumedEnd);
+    if (how.failed || how.stopped || !closed) {
+        // No part cut short is left to be taken for a whole one.
+        folder.RemoveFile(target);
+        return !how.failed && closed;
+    }
+    const ZipCopies::Copy copy{entry.crc, how.streamEnded};
+    if (again)
+        m_copies.Settle(folder, name, earlier, target, copy);
+    else
+        m_copies.Record(folder, name, copy);
+    return true;
+}
+
+Zip::EntryWrite Zip::WriteData(ByteFile& out, const EntryData& entry) {
+    const std::uint64_t length = m_nArchiveLength;
+    if (entry.start >= length) {
+        // No data left in the archive: the file stays empty.
+        EntryWrite none;
+        none.consumedEnd = entry.start;
+        return none;
+    }
+    if (entry.unsized) {
+        // Stored data of unknown size ends where its CRC-32 fits, when it
+        // fits anywhere: a package stored inside this one is then kept whole
+        // instead of being taken apart into entries of its own.
+        if (entry.saysStored && entry.crc != 0) {
+            const std::uint64_t end = FindEndByCrc(m_fileArchive, length, entry.start, entry.crc,
+                                                   m_arrEntryOffsets.data(), m_arrEntryOffsets.size(), &length, 1,
+                                                   m_nCrcSearchBudget);
+            if (end != 0) return CopyStored(out, entry.start, end - entry.start);
+        }
+        return WriteUnsizedData(out, entry.start,
+                                entry.next - TrailingDescriptorLength(entry.start, entry.next, entry.zip64));
+    }
+    // Stored data is taken by its sizes only when they agree and the archive
+    // confirms where they end.
+    if (entry.saysStored &&
+        !(entry.compressed == entry.uncompressed && RecordFollows(entry.start + entry.compressed, Window{})))
+        return WriteDamagedStored(out, entry);
+    if (entry.compressed == entry.uncompressed && entry.compressed > length - entry.start) {
+        // Stored data cut short: what is there, up to the next header found.
+        EntryWrite how = CopyStored(out, entry.start, entry.next - entry.start);
+        how.streamEnded = false;
+        return how;
+    }
+    return WriteEntryData(out, entry.start, entry.compressed, entry.uncompressed);
+}
+
+Zip::EntryWrite Zip::WriteDamagedStored(ByteFile& out, const EntryData& entry) {
+    const std::uint64_t length = m_nArchiveLength;
+    const std::uint64_t* offsets = m_arrEntryOffsets.data();
+    const std::size_t count = m_arrEntryOffsets.size();
+    const std::uint64_t sizedEnd =
+        entry.compressed <= length - entry.start ? entry.start + entry.compressed : length + 1;
+    if (entry.compressed != entry.uncompressed && sizedEnd <= length && RecordFollows(sizedEnd, Window{})) {
+        // The sizes disagree, and the compressed one ends at a record: stored
+        // data whose uncompressed size is damaged when its CRC-32 fits there,
+        // else deflated data under a wrong method field.
+        if (FindEndByCrc(m_fileArchive, length, entry.start, entry.crc, nullptr, 0, &sizedEnd, 1,
+                         m_nCrcSearchBudget) == sizedEnd)
+            return CopyStored(out, entry.start, entry.compressed);
+        return WriteEntryData(out, entry.start, entry.compressed, entry.uncompressed);
+    }
+    // The first end that fits the CRC-32: where either size says, a header
+    // found after the data, or the end of the archive.
+    const std::uint64_t ends[] = {entry.start + std::min(entry.compressed, length),
+                                  entry.start + std::min(entry.uncompressed, length), length};
+    const std::uint64_t end = FindEndByCrc(m_fileArchive, length, entry.start, entry.crc, offsets, count, ends,
+                                           sizeof ends / sizeof ends[0], m_nCrcSearchBudget);
+    if (end != 0) return CopyStored(out, entry.start, end - entry.start);
+    // No end fits: the bytes up to the next header found, as for an entry
+    // whose sizes are unknown.
+    EntryWrite how = CopyStored(out, entry.start, entry.next - entry.start);
+    how.streamEnded = false;
+    return how;
 }
 
 bool Zip::TakeDescriptor(std::uint64_t next, std::uint64_t dataStart, bool zip64, std::uint32_t& crc,
@@ -430,72 +536,123 @@ std::uint64_t Zip::TrailingDescriptorLength(std::uint64_t dataStart, std::uint64
     return 0;
 }
 
-bool Zip::WriteEntryData(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
-                         std::uint64_t uncompressedSize) {
+Zip::EntryWrite Zip::WriteEntryData(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
+                                    std::uint64_t uncompressedSize) {
     if (compressedSize == uncompressedSize) return CopyStored(out, dataStart, compressedSize);
     // Deflated data cut short by the end of the archive is inflated from the
     // bytes that are there, which also bounds the restarts.
     const std::uint64_t present = dataStart < m_nArchiveLength ? m_nArchiveLength - dataStart : 0;
-    return InflateData(out, dataStart, std::min(compressedSize, present), uncompressedSize, false) !=
-           InflateEnd::WriteFailed;
+    const std::uint64_t size = std::min(compressedSize, present);
+    EntryWrite how;
+    InflateData(out, dataStart, size, uncompressedSize, false, how);
+    // Blocks are read whole, so a damaged stream can run on past its data;
+    // those bytes stay free for the entry they belong to.
+    how.consumedEnd = std::min(how.consumedEnd, dataStart + size);
+    return how;
 }
 
-bool Zip::WriteUnsizedData(ByteFile& out, std::uint64_t dataStart, std::uint64_t dataEnd) {
-    if (dataEnd <= dataStart) return true;  // the next header follows at once: an empty entry
+Zip::EntryWrite Zip::WriteUnsizedData(ByteFile& out, std::uint64_t dataStart, std::uint64_t dataEnd) {
+    EntryWrite how;
+    how.consumedEnd = dataStart;
+    if (dataEnd <= dataStart) return how;  // the next header follows at once: an empty entry
     const std::int64_t start = out.Tell();
-    if (start < 0) return false;
+    if (start < 0) {
+        how.failed = true;
+        return how;
+    }
     // No uncompressed size to stop at: the end of the stream ends the entry.
-    const InflateEnd end =
-        InflateData(out, dataStart, dataEnd - dataStart, std::numeric_limits<std::uint64_t>::max(), true);
-    if (end == InflateEnd::WriteFailed) return false;
-    if (end != InflateEnd::NotDeflate) return true;
+    const InflateEnd end = InflateData(out, dataStart, dataEnd - dataStart,
+                                       std::numeric_limits<std::uint64_t>::max(), true, how);
+    how.consumedEnd = std::min(how.consumedEnd, dataEnd);
+    if (end != InflateEnd::NotDeflate) return how;
     // Not deflate data: the bytes themselves.
-    return out.Truncate(static_cast<std::uint64_t>(start)) && CopyStored(out, dataStart, dataEnd - dataStart);
+    if (!out.Truncate(static_cast<std::uint64_t>(start))) {
+        how.failed = true;
+        return how;
+    }
+    how = CopyStored(out, dataStart, dataEnd - dataStart);
+    // Where such bytes end is only where the next header was found.
+    how.streamEnded = false;
+    return how;
 }
 
 Zip::InflateEnd Zip::InflateData(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
-                                 std::uint64_t uncompressedSize, bool unsized) {
+                                 std::uint64_t uncompressedSize, bool unsized, EntryWrite& how) {
     // Wide output spaces make the same file as 16 KiB ones as long as no
     // call fails, with less copying inside zlib. After a failure the entry is
     // written again from its start with 16 KiB spaces, whose output the
     // restart rules are defined on.
     const std::int64_t start = out.Tell();
-    if (start < 0) return InflateEnd::WriteFailed;
+    if (start < 0) {
+        how.failed = true;
+        return InflateEnd::WriteFailed;
+    }
     if (m_bWideOutput) {
         const InflateEnd wide =
-            InflateEntry(out, dataStart, compressedSize, uncompressedSize, WIDE_OUTPUT_SPACE, unsized);
+            InflateEntry(out, dataStart, compressedSize, uncompressedSize, WIDE_OUTPUT_SPACE, unsized, how);
         if (wide != InflateEnd::Failed) return wide;
-        if (!out.Truncate(static_cast<std::uint64_t>(start))) return InflateEnd::WriteFailed;
+        if (!out.Truncate(static_cast<std::uint64_t>(start))) {
+            how.failed = true;
+            return InflateEnd::WriteFailed;
+        }
     }
-    return InflateEntry(out, dataStart, compressedSize, uncompressedSize, INFLATE_BLOCK_SIZE, unsized);
+    return InflateEntry(out, dataStart, compressedSize, uncompressedSize, INFLATE_BLOCK_SIZE, unsized, how);
 }
 
-bool Zip::CopyStored(ByteFile& out, std::uint64_t dataStart, std::uint64_t size) {
+Zip::EntryWrite Zip::CopyStored(ByteFile& out, std::uint64_t dataStart, std::uint64_t size) {
+    EntryWrite how;
+    how.consumedEnd = dataStart;
     // In pieces, so that memory stays bounded whatever the entry's size.
     const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size, COPY_CHUNK_SIZE));
-    if (chunk == 0) return true;
+    if (chunk == 0) {
+        how.streamEnded = true;
+        return how;
+    }
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[chunk]);
-    if (!buffer) return true;
+    if (!buffer) return how;
     std::uint64_t left = size;
     std::uint64_t position = dataStart;
     while (left > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk));
         const std::size_t got = ReadArchive(position, buffer.get(), want);
-        if (got == 0) return true;  // the archive ends: what was there is copied
-        if (!out.Write(buffer.get(), got)) return false;
+        if (got == 0) break;  // the archive ends: what was there is copied
+        if (!WriteOut(out, buffer.get(), got)) {
+            how.failed = true;
+            break;
+        }
         position += got;
         left -= got;
-        if (!Running()) break;  // a Stop ends the entry between pieces
+        how.consumedEnd = position;
+        // A Stop ends the entry between pieces.
+        if (left > 0 && !Running()) {
+            how.stopped = true;
+            break;
+        }
     }
-    return true;
+    how.streamEnded = left == 0;
+    return how;
+}
+
+bool Zip::WriteOut(ByteFile& out, const void* data, std::size_t size) {
+    const std::int64_t free = out.FreeSpace();
+    if (free >= 0 && static_cast<std::uint64_t>(free) < m_nFreeSpaceMargin + size) {
+        m_bTooLargeForDisk = true;
+        return false;
+    }
+    if (out.Write(data, size)) return true;
+    if (errno == ENOSPC || errno == EDQUOT) m_bTooLargeForDisk = true;
+    return false;
 }
 
 Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
-                                  std::uint64_t uncompressedSize, std::size_t outputSpace, bool unsized) {
+                                  std::uint64_t uncompressedSize, std::size_t outputSpace, bool unsized,
+                                  EntryWrite& how) {
+    how = EntryWrite{};
+    how.consumedEnd = dataStart;
     // Only the 16 KiB form goes on after a failing call; a wider one gives up.
     const bool exact = outputSpace == INFLATE_BLOCK_SIZE;
     std::unique_ptr<unsigned char[]> input(new (std::nothrow) unsigned char[INFLATE_BLOCK_SIZE]);
-    EntryOutput output(out);
+    EntryOutput output([this, &out](const void* data, std::size_t size) { return WriteOut(out, data, size); });
     if (!input || !output.Ready()) return InflateEnd::Done;
 
     RawInflater inflater;
@@ -565,10 +722,15 @@ Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::u
             do {
                 inflateOnce(outputSpace, result);
             } while (goOn() && stream.avail_out == 0 && result != Z_STREAM_END);
-            // A Stop ends the entry between blocks, with what it gave so far.
+            how.consumedEnd = std::max(how.consumedEnd, blockStart + got - stream.avail_in);
             if (!goOn() || result == Z_STREAM_END || bytesWritten >= uncompressedSize ||
-                bytesRead >= compressedSize || !Running())
+                bytesRead >= compressedSize)
                 break;
+            // A Stop ends the entry between blocks: it is cut short.
+            if (!Running()) {
+                how.stopped = true;
+                break;
+            }
         }
     } else if (remainder >= 1 && uncompressedSize >= 1) {
         // Under 16 KiB: one read of the whole data, and output space of as
@@ -583,13 +745,16 @@ Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::u
             do {
                 inflateOnce(space, result);
             } while (goOn() && stream.avail_out == 0 && result != Z_STREAM_END);
+            how.consumedEnd = blockStart + got - stream.avail_in;
         }
     }
-    if (output.Failed()) return InflateEnd::WriteFailed;
+    how.streamEnded = result == Z_STREAM_END;
+    how.failed = output.Failed();
+    if (how.failed) return InflateEnd::WriteFailed;
     if (notDeflate) return InflateEnd::NotDeflate;
     if (failedCall && !exact) return InflateEnd::Failed;
-    if (!output.Flush()) return InflateEnd::WriteFailed;
-    return InflateEnd::Done;
+    how.failed = !output.Flush();
+    return how.failed ? InflateEnd::WriteFailed : InflateEnd::Done;
 }
 
 std::size_t Zip::ReadArchive(std::uint64_t offset, void* buffer, std::size_t size) {
@@ -598,7 +763,18 @@ std::size_t Zip::ReadArchive(std::uint64_t offset, void* buffer, std::size_t siz
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-void Zip::Record(std::uint64_t offset) { m_arrEntryOffsets.push_back(offset); }
+void Zip::Record(std::uint64_t offset) {
+    if (!m_arrEntryOffsets.empty() && offset <= m_arrEntryOffsets.back()) return;
+    m_arrEntryOffsets.push_back(offset);
+    m_bLastRecordedCentral = false;
+}
+
+void Zip::RecordCentral(std::uint64_t offset) {
+    m_bCentralDirFound = true;
+    if (m_bLastRecordedCentral) return;
+    Record(offset);
+    m_bLastRecordedCentral = true;
+}
 
 void Zip::SendPos(std::uint64_t offset) {
     SendPosValue(m_nArchiveLength ? offset * PROGRESS_MAX / m_nArchiveLength : 0);

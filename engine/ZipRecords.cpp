@@ -6,6 +6,7 @@ LocalHeader ParseLocalHeader(const unsigned char* p) {
     LocalHeader h;
     h.versionNeeded = Le16(p + 4);
     h.flags = Le16(p + 6);
+    h.method = Le16(p + 8);
     h.crc = Le32(p + 14);
     h.compressedSize = Le32(p + 18);
     h.uncompressedSize = Le32(p + 22);

@@ -41,6 +41,7 @@ inline bool IsDescriptorSignature(const unsigned char* p) { return HasSignature(
 struct LocalHeader {
     std::uint16_t versionNeeded = 0;
     std::uint16_t flags = 0;
+    std::uint16_t method = 0;
     std::uint32_t crc = 0;
     std::uint32_t compressedSize = 0;
     std::uint32_t uncompressedSize = 0;
@@ -54,6 +55,8 @@ struct LocalHeader {
                Signed16(nameLength) <= 1024;
     }
     bool IsZip64() const { return Signed16(versionNeeded) >= ZIP64_VERSION_NEEDED; }
+    // The method field is only a hint: 0 says the data is stored.
+    bool SaysStored() const { return method == 0; }
     // A flags field of 8 or more (as a signed number) allows a data descriptor.
     bool AllowsDescriptor() const { return Signed16(flags) >= 8; }
     // An extra length of 0x8000 or more is not skipped: the data is then

@@ -4,15 +4,18 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform::core {
 
 namespace {
 std::atomic<WriteFaultHook> g_writeFaultHook{nullptr};
+std::atomic<FreeSpaceHook> g_freeSpaceHook{nullptr};
 }
 
 void SetWriteFaultHook(WriteFaultHook hook) { g_writeFaultHook.store(hook); }
+void SetFreeSpaceHook(FreeSpaceHook hook) { g_freeSpaceHook.store(hook); }
 
 std::size_t WriteToDescriptor(int fd, const void* data, std::size_t size) {
     const auto* in = static_cast<const unsigned char*>(data);
@@ -157,6 +160,15 @@ std::int64_t ByteFile::Size() const {
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) return -1;
     return st.st_size;
+}
+
+std::int64_t ByteFile::FreeSpace() const {
+    if (m_fd < 0) return -1;
+    if (const FreeSpaceHook hook = g_freeSpaceHook.load()) return hook(m_fd);
+    struct statvfs vfs {};
+    if (::fstatvfs(m_fd, &vfs) != 0) return -1;
+    const unsigned long long bytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
+    return bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(bytes);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {

@@ -50,6 +50,9 @@ public:
     std::int64_t Tell() const;
     // File length, or -1.
     std::int64_t Size() const;
+    // Bytes that an unprivileged writer can still write on the file
+    // system that holds this file, or -1 when it cannot be told.
+    std::int64_t FreeSpace() const;
 
 private:
     int m_fd = -1;
@@ -66,6 +69,12 @@ std::size_t WriteToDescriptor(int fd, const void* data, std::size_t size);
 // Only tests install one.
 using WriteFaultHook = int (*)(int fd, std::size_t size);
 void SetWriteFaultHook(WriteFaultHook hook);
+
+// Test seam: when set, FreeSpace answers with the hook's answer for the
+// descriptor instead of asking the file system (a nearly full disk, for
+// instance). Only tests install one.
+using FreeSpaceHook = std::int64_t (*)(int fd);
+void SetFreeSpaceHook(FreeSpaceHook hook);
 
 // Whole-file helpers.
 bool ReadWholeFile(const std::string& path, std::string& out);

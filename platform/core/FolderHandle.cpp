@@ -51,6 +51,31 @@ bool FolderHandle::CreateFile(const std::string& name, ByteFile& out) const {
     return out.OpenAt(m_fd, name, ByteFile::Mode::CreateTruncate);
 }
 
+bool FolderHandle::OpenFile(const std::string& name, ByteFile& out) const {
+    out.Close();
+    if (m_fd < 0 || !IsPlainComponent(name)) return false;
+    return out.OpenAt(m_fd, name, ByteFile::Mode::Read);
+}
+
+bool FolderHandle::FileIdentity(const std::string& name, FileId& id) const {
+    if (m_fd < 0 || !IsPlainComponent(name)) return false;
+    struct stat st {};
+    if (::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+    id.device = static_cast<unsigned long long>(st.st_dev);
+    id.inode = static_cast<unsigned long long>(st.st_ino);
+    return true;
+}
+
+bool FolderHandle::RemoveFile(const std::string& name) const {
+    if (m_fd < 0 || !IsPlainComponent(name)) return false;
+    return ::unlinkat(m_fd, name.c_str(), 0) == 0;
+}
+
+bool FolderHandle::RenameFile(const std::string& from, const std::string& to) const {
+    if (m_fd < 0 || !IsPlainComponent(from) || !IsPlainComponent(to)) return false;
+    return ::renameat(m_fd, from.c_str(), m_fd, to.c_str()) == 0;
+}
+
 bool IsPlainComponent(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find('/') == std::string::npos && name.find('\0') == std::string::npos;

@@ -8,6 +8,14 @@
 
 namespace platform::core {
 
+// Where a file lives: its device and inode numbers.
+struct FileId {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator<(const FileId& o) const { return device != o.device ? device < o.device : inode < o.inode; }
+    bool operator==(const FileId& o) const { return device == o.device && inode == o.inode; }
+};
+
 class FolderHandle {
 public:
     FolderHandle() = default;
@@ -31,6 +39,16 @@ public:
     // opens it for writing; false when name is a link, a folder or cannot be
     // made.
     bool CreateFile(const std::string& name, ByteFile& out) const;
+    // Opens the regular file `name` (one component, not a link) to read.
+    bool OpenFile(const std::string& name, ByteFile& out) const;
+    // The identity (device and inode) of the regular file `name`, not
+    // following a link; false when there is none.
+    bool FileIdentity(const std::string& name, FileId& id) const;
+    // Removes the file `name` (not a folder); false when it cannot.
+    bool RemoveFile(const std::string& name) const;
+    // Renames the file `from` to `to` in this folder, replacing a file of
+    // that name at once.
+    bool RenameFile(const std::string& from, const std::string& to) const;
 
 private:
     int m_fd = -1;

@@ -36,14 +36,15 @@ protected:
     }
     // Saves the input in mode with writes to files ending in suffix failing;
     // returns the output folder.
-    std::string SaveFailing(int recoveryMode, const std::string& suffix) {
+    std::string SaveFailing(int recoveryMode, const std::string& suffix,
+                            const char* notice = texts::kSaveAbortedText) {
         g_failingSuffix = suffix;
         core::SetWriteFaultHook(FailWritesToSuffix);
         auto page = OpenPage(FILE_MODE_SINGLE, recoveryMode);
         page->CheckBox(Page::IDC_SAVE_IMAGES)->setChecked(false);
         EXPECT_TRUE(RunSave(*page, out));
         core::SetWriteFaultHook(nullptr);
-        EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{texts::kSaveAbortedText});
+        EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{notice});
         return out + "/REPORT.DOCX" + kSingleStamp;
     }
 };
@@ -66,7 +67,8 @@ TEST_F(SaveWriteFailureTest, PackageThatCannotBeWrittenIsRemoved) {
 
 TEST_F(SaveWriteFailureTest, ExtractionThatCannotWriteIsNoRecovery) {
     app->m_strSelectedFile = WriteInput("Report.docx", SimpleDocx("Recovered words", false));
-    const std::string folder = SaveFailing(RECOVERY_STANDARD, "/word/document.xml");
+    // A disk that fills while the package is extracted: too large for it.
+    const std::string folder = SaveFailing(RECOVERY_STANDARD, "/word/document.xml", texts::kTooLargeForDiskText);
     EXPECT_FALSE(Exists(folder));
 }
 

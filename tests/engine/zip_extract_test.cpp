@@ -170,7 +170,7 @@ TEST(ZipExtract, NamesMakeFoldersAndPaths) {
                                                      {"word/media/image1.png", "png"},
                                                      {"word/document.xml", "doc"},
                                                      {"word/styles.xml", "styles"},
-                                                     {"dup.txt", MarkupText(500)}});
+                                                     {"dup.txt", "first"}});
     std::string folder;
     for (char ch : {'a', 'b', 'c', 'd', 'e'}) {
         folder += std::string(200, ch) + "/";

@@ -246,7 +246,7 @@ int StopOnWrite(int, std::size_t) {
 }
 }  // namespace
 
-TEST(ZipSalvage, StopEndsALargeEntryBetweenBlocks) {
+TEST(ZipSalvage, StopEndsALargeEntryBetweenBlocksAndRemovesIt) {
     const std::string xml = MarkupText(12000000, 24);
     const std::string noise = NoiseBytes(3000000, 25);
     for (bool stored : {false, true}) {
@@ -263,10 +263,7 @@ TEST(ZipSalvage, StopEndsALargeEntryBetweenBlocks) {
         platform::core::SetWriteFaultHook(nullptr);
         g_flagToClear = nullptr;
         EXPECT_EQ(got.result, 1);
-        EXPECT_EQ(got.tree.count("after.txt"), 0u);
-        const std::string& file = got.tree.at("big");
-        EXPECT_GT(file.size(), 0u);
-        EXPECT_LT(file.size(), content.size());
-        EXPECT_EQ(file, content.substr(0, file.size()));
+        // The entry cut short is not left to be taken for a whole part.
+        EXPECT_TRUE(got.tree.empty());
     }
 }

@@ -65,9 +65,9 @@ TEST(ZipScan, DamagedSizeFieldDoesNotHideTheEntriesAfterIt) {
             ASSERT_EQ(got.offsets.size(), 4u);
             EXPECT_EQ(got.tree.at("word/document.xml"), "document");
             EXPECT_EQ(got.tree.at("styles.xml"), MarkupText(4000));
-            // What the damaged entry yields follows from its claimed size;
-            // a size past the end copies what lies before the next header.
-            EXPECT_EQ(got.tree.at("damaged.bin"), claimed == 1000u ? noise.substr(0, 1000) : noise);
+            // A stored entry whose sizes do not end at a record ends where
+            // its CRC-32 fits: all of its bytes, whatever size it claims.
+            EXPECT_EQ(got.tree.at("damaged.bin"), noise);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Extraction {
     std::map<std::string, std::string> tree;  // what the destination holds
     std::vector<std::uint64_t> offsets;       // what the scan found
     std::vector<testsupport::ProgressRecorder::Message> messages;
+    bool tooLargeForDisk = false;
 };
 
 // Writes bytes as "in.docx" in a fresh folder, extracts it into "out/" there
@@ -42,8 +44,10 @@ public:
         Zip zip;
         zip.m_hNotifyWnd = recorder.GetSafeHwnd();
         zip.UseWideOutput(wideOutput);
+        if (freeSpaceMargin) zip.SetFreeSpaceMargin(*freeSpaceMargin);
         Extraction out;
         out.result = zip.ExtractAll(archive, Dest() + "/");
+        out.tooLargeForDisk = zip.TooLargeForDisk();
         out.tree = testsupport::ReadFileTree(Dest());
         out.offsets = zip.EntryOffsets();
         out.messages = recorder.messages;
@@ -51,6 +55,7 @@ public:
     }
 
     bool wideOutput = true;
+    std::optional<std::uint64_t> freeSpaceMargin;
     testsupport::RunningFlagScope running;
     testsupport::ProgressRecorder recorder;
 

@@ -60,11 +60,14 @@ std::string Input(const std::uint8_t* data, std::size_t size) {
     return bytes;
 }
 
-// The extraction makes regular files and real folders only.
+// The extraction makes regular files and real folders only, and leaves no
+// later copy of a path beside it (no entry's file has a backslash in its
+// name: entry names are split at every backslash).
 void CheckOnlyFilesAndFolders(const std::string& folder) {
     std::vector<core::DirEntry> entries;
     core::ListDirectory(folder, entries);
     for (const auto& e : entries) {
+        if (e.name.find('\\') != std::string::npos) Checker::Fail("left a later copy behind");
         if (e.type == core::EntryType::Directory)
             CheckOnlyFilesAndFolders(folder + "/" + e.name);
         else if (e.type != core::EntryType::File)
