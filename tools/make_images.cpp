@@ -1,6 +1,7 @@
 // Draws the program's own images with QPainter and writes them as PNG files
 // into res/images (button images and bitmaps) and res/icons (icons), named
-// by their resource ids, and the style sheet's check mark into res/style. Run by hand; the output is checked in:
+// by their resource ids, and the style sheet's check mark into res/style.
+// Run by hand; the output is checked in:
 //   build/tools/make_images res
 #include <QDir>
 #include <QFont>
