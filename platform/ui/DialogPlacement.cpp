@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/ui/KitDialog.h"
 
@@ -13,17 +14,41 @@ bool IsVisiblePage(const QWidget* window) {
     return window && window->isVisible() && !window->isMinimized() && qobject_cast<const KitDialog*>(window);
 }
 
+// Waits for the first exposure of a dialog's window; by then a window
+// manager has framed it, and the dialog is centred again when its frame
+// differs from the one it was centred with. Then it removes itself.
+class RecentreWhenFramed : public QObject {
+public:
+    RecentreWhenFramed(QWidget& dialog, QWidget* anchor, const QMargins& used)
+        : QObject(&dialog), m_dialog(&dialog), m_anchor(anchor), m_used(used) {
+        dialog.windowHandle()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && m_dialog->windowHandle() == watched &&
+            m_dialog->windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            if (FrameMarginsOf(*m_dialog) != m_used) CentreDialogOver(*m_dialog, m_anchor);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_dialog;
+    QPointer<QWidget> m_anchor;
+    QMargins m_used;
+};
+
 }  // namespace
 
 QWidget* PlacementAnchor(QWidget* owner) {
     if (owner) return owner->window();
     if (QWidget* active = QApplication::activeWindow(); IsVisiblePage(active)) return active;
-    // The page shown last: top-level widgets come in order of creation, and
-    // the wizard makes each page after the one that opens it.
-    QWidget* last = nullptr;
+    // Else the page on screen: the wizard shows one page at a time.
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (IsVisiblePage(window)) last = window;
-    return last;
+        if (IsVisiblePage(window)) return window;
+    return nullptr;
 }
 
 QMargins FrameMarginsOf(const QWidget& window) {
@@ -52,6 +77,11 @@ QMargins CentreDialogOver(QWidget& dialog, const QWidget* anchor) {
     }
     dialog.move(frame.topLeft());  // a window's position is that of its frame
     return margins;
+}
+
+void PlaceOverAnchor(QWidget& dialog, QWidget* anchor) {
+    const QMargins used = CentreDialogOver(dialog, anchor);
+    if (dialog.windowHandle() && !dialog.windowHandle()->isExposed()) new RecentreWhenFramed(dialog, anchor, used);
 }
 
 }  // namespace platform::ui

@@ -8,20 +8,17 @@
 // the left; a window manager may also place a dialog by its own rules. A
 // dialog made through CentredOverOwner<> is moved, once its size is final,
 // so that the centre of its frame is the owner's centre, and moved again
-// once the window manager has framed it (the frame it measured with was
-// then still unknown). It never moves again after that, so the user can
-// drag it freely.
+// when it first shows if the window manager has framed it meanwhile.
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
-class QMoveEvent;
 class QShowEvent;
 
 namespace platform::ui {
 
 // The window a dialog of owner is centred over: owner's window, else the
-// visible page that is active or was shown last; null for the screen.
+// active page, else the page on screen; null for the screen.
 QWidget* PlacementAnchor(QWidget* owner);
 
 // The widths of the frame that the window manager put around a window
@@ -33,8 +30,14 @@ QMargins FrameMarginsOf(const QWidget& window);
 // Returns the frame margins it measured with.
 QMargins CentreDialogOver(QWidget& dialog, const QWidget* anchor);
 
+// Centres dialog over anchor now, and once more when its window is first
+// on screen if a window manager has framed it meanwhile (the frame it was
+// measured with was then still unknown). After that the dialog is the
+// user's to move.
+void PlaceOverAnchor(QWidget& dialog, QWidget* anchor);
+
 // A dialog type (QMessageBox, QFileDialog) that centres itself over anchor
-// when shown.
+// (by default its owner's page) when shown.
 template <class Dialog>
 class CentredOverOwner : public Dialog {
 public:
@@ -44,22 +47,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         Dialog::showEvent(event);  // sizes the dialog and lets Qt place it first
-        m_margins = CentreDialogOver(*this, m_anchor);
-        m_framedYet = !m_margins.isNull();
-    }
-    void moveEvent(QMoveEvent* event) override {
-        Dialog::moveEvent(event);
-        if (m_framedYet || !this->isVisible()) return;
-        const QMargins margins = FrameMarginsOf(*this);
-        if (margins.isNull()) return;
-        m_framedYet = true;  // from here the dialog is the user's to move
-        if (margins != m_margins) CentreDialogOver(*this, m_anchor);
+        PlaceOverAnchor(*this, m_anchor);
     }
 
 private:
     QPointer<QWidget> m_anchor;
-    QMargins m_margins;
-    bool m_framedYet = false;
 };
 
 }  // namespace platform::ui
