@@ -8,7 +8,7 @@ packages+=(chromium)
 packages+=(fonts-liberation2 locales)  # the program's one face; locale sources for the tests
 # A virtual X display and a window manager: the tests of where dialogs open
 # (with and without a manager), and the screenshots.
-packages+=(xvfb xauth openbox)
+packages+=(xvfb xauth openbox x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
