@@ -59,7 +59,9 @@ bool CKestrinFilePreviewDlg::OnInitDialog() {
     }
     if (mode == RECOVERY_ADVANCED) {
         GetDlgItem(IDC_LOG)->show();
-        List(IDC_LOG)->InsertColumn(0, " ", 1500);
+        // One column, as wide as the list or its longest line.
+        List(IDC_LOG)->InsertColumn(0, " ", 0);
+        List(IDC_LOG)->FitColumnToText(0);
     }
     GetDlgItem(IDC_HOME)->show();
     DeleteWorkFolder();

@@ -70,7 +70,9 @@ public:
     }
     void AppendLog(const std::string& line) {
         OnUi([&] {
-            if (ui::ListCtrl* log = m_page->List(Page::IDC_LOG)) log->InsertItem(log->GetItemCount(), line);
+            // Each line is scrolled into sight as it comes, so the last one shows.
+            if (ui::ListCtrl* log = m_page->List(Page::IDC_LOG))
+                log->EnsureVisible(log->InsertItem(log->GetItemCount(), line));
         });
     }
     // Stop hidden and Next shown: the worker is ending.

@@ -113,15 +113,16 @@ void WriteStyledRun(PageOutput& out, const RunRecord& run) {
         out << "font-size:" << std::to_string(props.m_nSize) << "pt;";
     if (props.m_bBold) out << "font-weight:Bold;";
     if (props.m_bItalic) out << "font-style:Italic;";
+    // Centred in the paragraph's own style: a <center> inside the <p> would
+    // close the paragraph in every HTML parser and leave the text unstyled.
+    const bool centred = props.m_strAlign == "center";
+    if (centred) out << "text-align:center;";
     out << "\">";
     const bool highlight = IsWritten(props.m_strHighlight);
-    const bool centred = props.m_strAlign == "center";
     if (highlight) out << "<span style=\"background-color:" << props.m_strHighlight << ";\">";
     if (props.m_bUnderlined) out << "<u>";
-    if (centred) out << "<center>";
     if (props.m_bNumbered) out << "->\t";
     WriteText(out, run.m_strText);
-    if (centred) out << "</center>";
     if (props.m_bUnderlined) out << "</u>";
     if (highlight) out << "</span>";
 }

@@ -6,6 +6,9 @@ packages=(build-essential cmake pkg-config qt6-base-dev zlib1g-dev libminizip-de
 # A real browser for the test that renders the saved page headless.
 packages+=(chromium)
 packages+=(fonts-liberation2 locales)  # the program's one face; locale sources for the tests
+# A virtual X display and a window manager: the tests of where dialogs open
+# (with and without a manager), and the screenshots.
+packages+=(xvfb xauth openbox x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

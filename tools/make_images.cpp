@@ -1,6 +1,7 @@
 // Draws the program's own images with QPainter and writes them as PNG files
 // into res/images (button images and bitmaps) and res/icons (icons), named
-// by their resource ids. Run by hand; the output is checked in:
+// by their resource ids, and the style sheet's check mark into res/style.
+// Run by hand; the output is checked in:
 //   build/tools/make_images res
 #include <QDir>
 #include <QFont>
@@ -25,6 +26,15 @@ int g_failures = 0;
 
 void Save(const QImage& image, const char* folder, int id) {
     QString path = QStringLiteral("%1/%2/%3.png").arg(g_root, QLatin1String(folder)).arg(id);
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        ++g_failures;
+    }
+}
+
+// An image of the style sheet, under res/style.
+void SaveStyleImage(const QImage& image, const char* name) {
+    QString path = QStringLiteral("%1/style/%2.png").arg(g_root, QLatin1String(name));
     if (!image.save(path, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         ++g_failures;
@@ -388,6 +398,18 @@ void DrawAll() {
         Document(p, QRectF(2.5, 0.5, 11, 15));
     });
     Save(listDoc, "images", 156);
+
+    // The tick of a ticked check box (the style sheet's indicator is 12 x 12
+    // pixels on amber): a dark check mark with round ends.
+    QImage tick = Canvas(12, 12);
+    Paint(tick, [](QPainter& p) {
+        p.setPen(QPen(QColor(0x1a, 0x1a, 0x1e), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        QPolygonF mark;
+        mark << QPointF(2.4, 6.2) << QPointF(4.9, 8.8) << QPointF(9.6, 3.2);
+        p.drawPolyline(mark);
+    });
+    SaveStyleImage(tick, "check-mark");
 
     // Caption icon buttons and the information button.
     CaptionIcon(157, false, false);

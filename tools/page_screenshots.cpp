@@ -1,17 +1,27 @@
 // Saves PNG pictures of the start page, the recovery-mode page, the About
-// box, the file-list page with twenty files and as its workers show it
-// while they run, the save page and, given a document, the preview page in
-// both modes after its worker has run on it, into a folder, for looking at
-// the finished look (run by
-// tools/screenshots.sh under a virtual display). Not part of the program.
+// box, the file-list page with twenty files, with a notice over it (the
+// whole screen, so its place shows) and as its workers show it while they
+// run, the save page with its box ticked and, given a document, the preview
+// page in both modes after its worker has run on it, and the Advanced
+// preview of a package with twenty pictures, into a folder, for looking at
+// the finished look (run by tools/screenshots.sh under a virtual display).
+// Not part of the program.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "app/CKestrinAboutDlg.h"
@@ -21,6 +31,9 @@
 #include "app/CKestrinSaveFilesDlg.h"
 #include "app/CVeskaroApp.h"
 #include "app/CVeskaroDlg.h"
+#include "platform/core/ByteFile.h"
+#include "platform/core/Paths.h"
+#include "platform/core/ZipWriter.h"
 #include "platform/ui/WinApp.h"
 
 namespace {
@@ -37,6 +50,80 @@ bool Shoot(QWidget& widget, const QString& path) {
     std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
     widget.hide();
     return saved;
+}
+
+// Runs trigger, which shows a message box, and once the box is on screen
+// saves the whole screen (the box over its page) and presses its OK.
+bool ShootScreenWithBox(const std::function<void()>& trigger, const QString& path) {
+    bool saved = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) continue;
+            poll.stop();
+            for (int i = 0; i < 20; ++i) {  // let the box paint
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(10);
+            }
+            saved = box->screen()->grabWindow(0).save(path, "PNG");
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+            return;
+        }
+    });
+    poll.start(20);
+    trigger();  // returns once the box has been answered
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+// Writes a package with a few paragraphs and `count` pictures into folder;
+// returns its path ("" on failure).
+std::string WritePackageWithPictures(const QString& folder, int count) {
+    namespace core = platform::core;
+    const std::string root = QDir(folder).absolutePath().toStdString();
+    const std::string parts = core::JoinPath(root, "parts");
+    bool ok = core::MakeDirectory(root) && core::MakeDirectory(parts) && core::MakeDirectory(core::JoinPath(parts, "word")) &&
+              core::MakeDirectory(core::JoinPath(parts, "word/media"));
+    std::string body;
+    for (const char* text : {"Annual report", "Twenty pictures follow."})
+        body += std::string("<w:p><w:r><w:t>") + text + "</w:t></w:r></w:p>";
+    ok = ok && core::WriteWholeFile(core::JoinPath(parts, "[Content_Types].xml"),
+                                    "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/"
+                                    "package/2006/content-types\"/>") &&
+         core::WriteWholeFile(core::JoinPath(parts, "word/document.xml"),
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://"
+                              "schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                                  body + "<w:sectPr/></w:body></w:document>");
+    std::vector<std::string> names{"[Content_Types].xml", "word/document.xml"};
+    for (int i = 1; i <= count && ok; ++i) {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv((i * 360 / count) % 360, 140, 220));
+        QPainter painter(&picture);
+        painter.drawText(picture.rect(), Qt::AlignCenter, QString::number(i));
+        painter.end();
+        const std::string name = "word/media/image" + std::to_string(i) + ".png";
+        ok = picture.save(QString::fromStdString(core::JoinPath(parts, name)), "PNG");
+        names.push_back(name);
+    }
+    const std::string package = core::JoinPath(root, "pictures.docx");
+    core::ZipWriter* zip = ok ? core::ZipWriterCreate(package) : nullptr;
+    for (const std::string& name : names) ok = ok && core::ZipWriterAddFile(zip, name, core::JoinPath(parts, name));
+    ok = core::ZipWriterClose(zip) == 1 && ok;
+    return ok ? package : std::string();
+}
+
+// Shows the preview page for file in recoveryMode once its worker has ended.
+bool ShootPreview(CVeskaroApp& theApp, CKestrinRecoveryModeDlg& mode, const std::string& file, int recoveryMode,
+                  const QString& path) {
+    theApp.m_nFileMode = FILE_MODE_SINGLE;
+    theApp.m_nRecoveryMode = recoveryMode;
+    theApp.m_strSelectedFile = file;
+    CKestrinFilePreviewDlg preview(&mode);
+    preview.Create();
+    preview.show();
+    preview.Worker().WaitForEnd();
+    return Shoot(preview, path);
 }
 
 }  // namespace
@@ -80,6 +167,11 @@ int main(int argc, char** argv) {
                          "/home/user/Documents/Damaged reports/report-" + std::to_string(100 + i) + ".docx", 0);
     fileList.UpdateCountLabels();
     ok &= Shoot(fileList, folder + QStringLiteral("/file-list-page.png"));
+    // A notice over the page: Remove files with no file selected.
+    fileList.show();
+    ok &= ShootScreenWithBox([&] { fileList.SendCommand(CKestrinAddMultipleFilesDlg::IDC_REMOVE_FILES); },
+                             folder + QStringLiteral("/notice-over-file-list-page.png"));
+    fileList.hide();
     // Then with what a running worker shows instead of Next and the count
     // (Stop, the wait label, the progress bar).
     using FileList = CKestrinAddMultipleFilesDlg;
@@ -92,22 +184,22 @@ int main(int argc, char** argv) {
     CKestrinSaveFilesDlg save(&fileList);
     save.Create();
     save.Edit(CKestrinSaveFilesDlg::IDC_DESTINATION)->setText(QStringLiteral("/home/user/Documents/Recovered"));
+    save.CheckBox(CKestrinSaveFilesDlg::IDC_SAVE_IMAGES)->setChecked(true);  // as the page opens
     ok &= Shoot(save, folder + QStringLiteral("/save-page.png"));
+    save.CheckBox(CKestrinSaveFilesDlg::IDC_SAVE_IMAGES)->setChecked(false);
+    ok &= Shoot(save, folder + QStringLiteral("/save-page-unticked.png"));
 
     // The preview page in each mode, once its worker has run to its end.
     if (argc == 3) {
-        theApp.m_nFileMode = FILE_MODE_SINGLE;
-        theApp.m_strSelectedFile = QDir(QString::fromLocal8Bit(argv[2])).absolutePath().toStdString();
-        const std::pair<int, const char*> modes[] = {{RECOVERY_STANDARD, "/preview-page-standard.png"},
-                                                     {RECOVERY_ADVANCED, "/preview-page-advanced.png"}};
-        for (const auto& [recoveryMode, name] : modes) {
-            theApp.m_nRecoveryMode = recoveryMode;
-            CKestrinFilePreviewDlg preview(&mode);
-            preview.Create();
-            preview.show();
-            preview.Worker().WaitForEnd();
-            ok &= Shoot(preview, folder + QString::fromLatin1(name));
-        }
+        const std::string document = QDir(QString::fromLocal8Bit(argv[2])).absolutePath().toStdString();
+        ok &= ShootPreview(theApp, mode, document, RECOVERY_STANDARD, folder + QStringLiteral("/preview-page-standard.png"));
+        ok &= ShootPreview(theApp, mode, document, RECOVERY_ADVANCED, folder + QStringLiteral("/preview-page-advanced.png"));
     }
+    // The Advanced preview of twenty pictures: its log is longer than the list.
+    const std::string pictures = WritePackageWithPictures(scratch.path() + QStringLiteral("/pictures"), 20);
+    if (pictures.empty()) std::printf("FAILED to write the package of twenty pictures\n");
+    ok &= !pictures.empty() &&
+          ShootPreview(theApp, mode, pictures, RECOVERY_ADVANCED,
+                       folder + QStringLiteral("/preview-page-advanced-20-pictures.png"));
     return ok ? 0 : 1;
 }

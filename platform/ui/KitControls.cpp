@@ -31,11 +31,30 @@ public:
         m_gridLines = on;
         viewport()->update();
     }
+    // Column `column` follows its text from now on (see ListCtrl::FitColumnToText).
+    void FitColumnToText(int column) {
+        m_fitColumn = column;
+        m_widestText = 0;
+        for (int row = 0; row < topLevelItemCount(); ++row) NoteWidth(topLevelItem(row));
+        ApplyFit();
+    }
+    // Widens the fitted column when the text of a new item needs it: one
+    // measurement per item, so a long log costs no more per line than a short one.
+    void NoteNewItem(QTreeWidgetItem* item) {
+        if (m_fitColumn < 0) return;
+        NoteWidth(item);
+        ApplyFit();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QTreeWidget::paintEvent(event);
         if (m_gridLines) PaintGrid();
+    }
+    // The viewport's size changed (also when a scroll bar came or went).
+    void resizeEvent(QResizeEvent* event) override {
+        QTreeWidget::resizeEvent(event);
+        ApplyFit();
     }
 
 private:
@@ -64,9 +83,20 @@ private:
     // Before any row exists: one line of text or one small image.
     int EmptyRowHeight() const { return std::max(fontMetrics().height(), iconSize().height()) + 2; }
 
+    void NoteWidth(QTreeWidgetItem* item) {
+        m_widestText = std::max(m_widestText, sizeHintForIndex(indexFromItem(item, m_fitColumn)).width());
+    }
+    void ApplyFit() {
+        if (m_fitColumn < 0 || m_fitColumn >= columnCount()) return;
+        const int width = std::max(m_widestText, viewport()->width());
+        if (header()->sectionSize(m_fitColumn) != width) header()->resizeSection(m_fitColumn, width);
+    }
+
     static constexpr QColor kGridColour{0xd0, 0xd0, 0xd4};
     bool m_gridLines = false;
     int m_rowHeight = 0;  // of the rows seen last; 0 before any
+    int m_fitColumn = -1;  // the column that follows its text; -1 for none
+    int m_widestText = 0;  // the widest text of that column so far
 };
 
 }  // namespace
@@ -218,6 +248,10 @@ void ListCtrl::InsertColumn(int column, const std::string& heading, int width) {
     m_report->setColumnWidth(column, width);
 }
 
+void ListCtrl::FitColumnToText(int column) {
+    if (m_report) static_cast<ReportView*>(m_report)->FitColumnToText(column);
+}
+
 void ListCtrl::SetGridLines(bool on) {
     setProperty("gridLines", on);
     if (m_report) static_cast<ReportView*>(m_report)->SetGridLines(on);
@@ -243,6 +277,7 @@ int ListCtrl::InsertItem(int index, const std::string& text, int image) {
         if (!icon.isNull()) item->setIcon(0, icon);
         if (m_infoTips) item->setToolTip(0, label);
         m_report->insertTopLevelItem(index, item);
+        static_cast<ReportView*>(m_report)->NoteNewItem(item);
     } else {
         auto* item = new QListWidgetItem(icon, label);
         if (m_infoTips) item->setToolTip(label);

@@ -98,6 +98,10 @@ public:
     View GetView() const { return m_view; }
     void InsertColumn(int column, const std::string& heading, int width);
     void SetGridLines(bool on);
+    // Report view: column `column` is from now on as wide as its widest
+    // text, and never narrower than the list shows, so a horizontal scroll
+    // bar shows only for a line that does not fit.
+    void FitColumnToText(int column);
     // Items inserted from now on show their full text as a tooltip.
     void SetInfoTips(bool on) { m_infoTips = on; }
     // Images shown by items (not owned; must outlive the items).

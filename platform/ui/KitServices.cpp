@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QUrl>
 
+#include "platform/ui/DialogPlacement.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/UiBridge.h"
 #include "platform/ui/WidgetLookup.h"
@@ -55,7 +56,8 @@ std::vector<std::string> RunFileDialog(const FileDialogRequest& request) {
     if (DialogSeam* seam = CurrentDialogSeam())
         if (auto answer = seam->OnFileDialog(request)) return *answer;
 
-    QFileDialog dialog(WidgetOf(request.owner), QString::fromStdString(request.title));
+    CentredOverOwner<QFileDialog> dialog(WidgetOf(request.owner));
+    dialog.setWindowTitle(QString::fromStdString(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (request.folder) {

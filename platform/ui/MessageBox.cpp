@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/ui/DialogPlacement.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/UiBridge.h"
 #include "platform/ui/WidgetLookup.h"
@@ -44,7 +45,7 @@ MessageBoxAnswer RunBox(const MessageBoxRequest& request) {
         if (auto answer = seam->OnMessageBox(request)) return *answer;
 
     QWidget* owner = WidgetOf(request.owner);
-    QMessageBox box(owner);
+    CentredOverOwner<QMessageBox> box(owner);
     SetUpBox(box, request);
     box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     int pressed = box.exec();
@@ -96,7 +97,7 @@ MessageBoxAnswer RunOwnerlessForWorker(const MessageBoxRequest& request) {
                 return;
             }
         }
-        auto* box = new QMessageBox;
+        auto* box = new CentredOverOwner<QMessageBox>(nullptr);
         SetUpBox(*box, request);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);

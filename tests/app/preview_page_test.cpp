@@ -9,6 +9,7 @@
 
 #include "PreviewFixture.h"
 #include "app/AppTexts.h"
+#include "app/WorkerTexts.h"
 #include "app/CKestrinSaveFilesDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiBridge.h"
@@ -38,9 +39,28 @@ TEST_F(PreviewPageTest, EachModeHasItsOwnLayout) {
     ASSERT_NE(log, nullptr);
     ASSERT_EQ(log->columnCount(), 1);
     EXPECT_EQ(log->headerItem()->text(0), QStringLiteral(" "));
-    EXPECT_EQ(log->columnWidth(0), 1500);
+    EXPECT_EQ(log->columnWidth(0), log->viewport()->width()) << "as wide as the list: its lines are short";
     EXPECT_TRUE(Shown(Page::IDC_THUMBNAILS));
     EXPECT_EQ(preview->List(Page::IDC_THUMBNAILS)->GetView(), ui::ListCtrl::View::Icon);
+}
+
+// The log of a package with twenty pictures is longer than the list: it
+// follows its lines, so the last one is in sight when the worker ends, and
+// its column is the list's width (no horizontal scroll bar for short lines).
+TEST_F(PreviewPageTest, LogFollowsItsLastLineWithoutANeedlessScrollBar) {
+    std::vector<std::pair<std::string, std::string>> pictures;
+    for (int i = 1; i <= 20; ++i)
+        pictures.emplace_back("word/media/image" + std::to_string(i) + ".png", PictureBytes(Qt::red));
+    Run(Input("pictures.docx", PackageBytes({"Text"}, pictures)), RECOVERY_ADVANCED);
+    auto* log = qobject_cast<QTreeWidget*>(preview->List(Page::IDC_LOG)->ItemView());
+    ASSERT_NE(log, nullptr);
+    ASSERT_GT(log->topLevelItemCount(), 20);
+    ASSERT_TRUE(log->verticalScrollBar()->isVisible()) << "the log is longer than the list";
+    const QRect last = log->visualItemRect(log->topLevelItem(log->topLevelItemCount() - 1));
+    EXPECT_TRUE(log->viewport()->rect().contains(last)) << "the last line is out of sight";
+    EXPECT_EQ(log->topLevelItem(log->topLevelItemCount() - 1)->text(0).toStdString(), app::kCompletedStatus);
+    EXPECT_EQ(log->columnWidth(0), log->viewport()->width());
+    EXPECT_FALSE(log->horizontalScrollBar()->isVisible());
 }
 
 // A long rendering: the pane's viewport and scroll bars lie wholly inside the

@@ -93,8 +93,8 @@ TEST(ParserHtml, PageBytesTable) {
         {"two paragraphs", {Text("a"), Sep(), Text("b"), Sep()}, "<p style=\"\">a</p><p style=\"\">b"},
         {"paragraph without runs", {Sep(), Sep(), Sep()}, "</p></p>"},
         {"every style", {Text("Hi", Styled())},
-         "<p style=\"font-family:Arial;color:FF0000;font-size:11pt;font-weight:Bold;font-style:Italic;\">"
-         "<span style=\"background-color:yellow;\"><u><center>->\tHi</center></u></span>"},
+         "<p style=\"font-family:Arial;color:FF0000;font-size:11pt;font-weight:Bold;font-style:Italic;"
+         "text-align:center;\"><span style=\"background-color:yellow;\"><u>->\tHi</u></span>"},
         // An unknown size (0) leaves the size to the page.
         {"empty values are written", {Text("x", RunProps())}, "<p style=\"font-family:;color:;\">"
                                                                "<span style=\"background-color:;\">x</span>"},
@@ -167,7 +167,7 @@ TEST(ParserHtml, StandardPipelineEndToEnd) {
     std::string page;
     platform::core::ReadWholeFile(fx.dir / "output.html", page);
     EXPECT_EQ(page, kHead +
-                        "<p style=\"font-family:Default;font-size:16pt;font-weight:Bold;\"><center>Title</center></p>"
+                        "<p style=\"font-family:Default;font-size:16pt;font-weight:Bold;text-align:center;\">Title</p>"
                         "<table border=1><tr><td><p>c1</p></td><td><p>c2</p></td></tr></table>"
                         "<p style=\"font-family:Default;font-size:16pt;font-weight:Bold;\">end" +
                         kTail);

@@ -1,8 +1,8 @@
 // The saved page in a real browser: headless Chromium (installed by
 // tools/install-deps.sh) loads output.html in a frame of a wrapper page
-// whose script writes, for every piece of text, its computed font size and
-// whether it is rendered, and what the page loaded or ran, into the wrapper's
-// DOM, which --dump-dom prints.
+// whose script writes, for every piece of text, its computed font size,
+// colour and alignment and whether it is rendered, and what the page loaded
+// or ran, into the wrapper's DOM, which --dump-dom prints.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ std::string FixturePath(const std::string& name) {
 }
 
 // The report the wrapper's script writes: one line per text node of the
-// frame's body ("TEXT <px> <rendered 0/1> <URI-encoded text>"), then what
+// frame's body ("TEXT <px> <rendered 0/1> <URI-encoded colour> <alignment>
+// <URI-encoded text>"), then what
 // the page loaded, ran or holds besides text and its own markup.
 const char kWrapper[] = R"PAGE(<!DOCTYPE html><html><body><pre id="report"></pre>
 <iframe id="page" src="output.html" onload="report()"></iframe>
@@ -44,7 +45,8 @@ function report() {
     if (!n.nodeValue.trim()) continue;
     var el = n.parentElement, style = win.getComputedStyle(el);
     var rendered = el.getClientRects().length > 0 && style.visibility == 'visible' && style.display != 'none';
-    out.push('TEXT ' + parseFloat(style.fontSize) + ' ' + (rendered ? 1 : 0) + ' ' + encodeURIComponent(n.nodeValue));
+    out.push('TEXT ' + parseFloat(style.fontSize) + ' ' + (rendered ? 1 : 0) + ' ' + encodeURIComponent(style.color) +
+             ' ' + style.textAlign + ' ' + encodeURIComponent(n.nodeValue));
   }
   var active = 0;
   var all = doc.querySelectorAll('*');
@@ -67,6 +69,8 @@ function report() {
 struct TextNode {
     double fontSize = 0;
     bool rendered = false;
+    std::string colour;     // as computed, such as "rgb(255, 0, 0)"
+    std::string alignment;  // the computed text-align
     std::string text;
 };
 
@@ -104,9 +108,10 @@ BrowserReport ParseReport(const std::string& dom) {
         if (key == "TEXT") {
             TextNode node;
             int rendered = 0;
-            std::string encoded;
-            fields >> node.fontSize >> rendered >> encoded;
+            std::string colour, encoded;
+            fields >> node.fontSize >> rendered >> colour >> node.alignment >> encoded;
             node.rendered = rendered == 1;
+            node.colour = PercentDecode(colour);
             node.text = PercentDecode(encoded);
             report.texts.push_back(node);
         } else if (key == "ACTIVE") {
@@ -235,10 +240,12 @@ protected:
     // Renders the page of the engine's runs and checks that every piece of
     // text is rendered with a size above zero, that every run's text is
     // among them, and that the page holds, loads and runs nothing else.
-    void ExpectEveryTextVisible(const CDocxParser& engine, const std::string& folder, Listener* listener = nullptr) {
-        ASSERT_EQ(WriteHtmlPreview(engine, platform::core::JoinPath(folder, "output.html")), 1);
+    // Returns the browser's report.
+    BrowserReport ExpectEveryTextVisible(const CDocxParser& engine, const std::string& folder,
+                                         Listener* listener = nullptr) {
+        EXPECT_EQ(WriteHtmlPreview(engine, platform::core::JoinPath(folder, "output.html")), 1);
         const BrowserReport report = ParseReport(DumpWrapperDom(chromium, dir, folder));
-        ASSERT_TRUE(report.complete) << "the browser gave no report";
+        EXPECT_TRUE(report.complete) << "the browser gave no report";
         std::string visible;
         for (const TextNode& node : report.texts) {
             EXPECT_GT(node.fontSize, 0) << node.text;
@@ -254,6 +261,7 @@ protected:
         if (listener) {
             EXPECT_EQ(listener->Connections(), 0);
         }
+        return report;
     }
 
     testsupport::TempDir dir;
@@ -302,6 +310,42 @@ TEST_F(SavedPageInBrowser, DocumentMarkupIsNeitherRunNorFetched) {
     ASSERT_TRUE(fx.opened);
     fx.ExtractAll();
     ExpectEveryTextVisible(fx.engine, fx.dir.path(), &listener);
+}
+
+// A centred run keeps its paragraph's style in the browser: its colour and
+// size (and its highlight's span) apply to the centred text, which stands in
+// the middle of its line, and the next paragraph is neither centred nor
+// coloured.
+TEST_F(SavedPageInBrowser, CentredRunKeepsItsColourAndSize) {
+    const std::string centred = "<w:jc w:val=\"center\"/>";
+    OpenedEngine fx(Doc(P(R("Centred title", "<w:color w:val=\"FF0000\"/><w:sz w:val=\"36\"/>"), centred) +
+                        P(R("Centred and marked", "<w:color w:val=\"0000FF\"/><w:highlight w:val=\"yellow\"/>"
+                                                  "<w:u w:val=\"single\"/><w:sz w:val=\"30\"/>"),
+                          centred) +
+                        P(R("Body text", "<w:color w:val=\"000000\"/><w:sz w:val=\"24\"/>"))));
+    ASSERT_TRUE(fx.opened);
+    fx.ExtractAll();
+    const BrowserReport report = ExpectEveryTextVisible(fx.engine, fx.dir.path());
+    struct Expected {
+        const char* text;
+        double px;  // points x 4/3
+        const char* colour;
+        const char* alignment;
+    };
+    const Expected expected[] = {{"Centred title", 24, "rgb(255, 0, 0)", "center"},
+                                 {"Centred and marked", 20, "rgb(0, 0, 255)", "center"},
+                                 {"Body text", 16, "rgb(0, 0, 0)", "start"}};
+    for (const Expected& want : expected) {
+        const TextNode* found = nullptr;
+        for (const TextNode& node : report.texts)
+            if (node.text.rfind(want.text, 0) == 0) found = &node;  // the last one ends in the page's tail space
+        std::string seen;
+        for (const TextNode& node : report.texts) seen += "[" + node.text + "] ";
+        ASSERT_NE(found, nullptr) << want.text << " among " << seen;
+        EXPECT_DOUBLE_EQ(found->fontSize, want.px) << want.text;
+        EXPECT_EQ(found->colour, want.colour) << want.text;
+        EXPECT_EQ(found->alignment, want.alignment) << want.text;
+    }
 }
 
 }  // namespace

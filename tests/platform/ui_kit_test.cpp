@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <atomic>
 #include <thread>
@@ -138,6 +139,28 @@ TEST(KitControls, ReportGridLinesRunBetweenRowsAndColumns) {
                 << "grid " << grid << " at " << point.x() << "," << point.y();
         EXPECT_NE(image.pixelColor(50, h / 2), QColor(0xd0, 0xd0, 0xd4)) << "inside a cell";
     }
+}
+
+// A column that follows its text: the list's width while every line fits
+// (also once a vertical scroll bar narrows the list), the longest line's
+// width once one does not.
+TEST(KitControls, FittedColumnIsTheListsWidthOrItsLongestLine) {
+    ui::ListCtrl list(ui::ListCtrl::View::Report, false);
+    list.InsertColumn(0, " ", 0);
+    list.FitColumnToText(0);
+    list.resize(300, 120);
+    list.show();
+    auto* view = qobject_cast<QTreeWidget*>(list.ItemView());
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 30; ++i) list.InsertItem(list.GetItemCount(), "Image" + std::to_string(i + 1) + " recovered...");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return view->verticalScrollBar()->isVisible(); }));
+    EXPECT_EQ(view->columnWidth(0), view->viewport()->width());
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+
+    const std::string longLine(120, 'W');
+    list.InsertItem(list.GetItemCount(), longLine);
+    EXPECT_GE(view->columnWidth(0), view->fontMetrics().horizontalAdvance(QString::fromStdString(longLine)));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return view->horizontalScrollBar()->isVisible(); }));
 }
 
 TEST(WorkerTracker, WaitServesTheWorkersCallsUntilItEnds) {
