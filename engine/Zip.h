@@ -57,8 +57,10 @@ public:
     static constexpr std::size_t WIDE_OUTPUT_SPACE = 262144;
     // The free space that the extraction leaves on the destination's file
     // system: a write that would leave less ends the extraction, and the
-    // package is then too large for the disk (256 MiB).
-    static constexpr std::uint64_t FREE_SPACE_MARGIN = 268435456;
+    // package is then too large for the disk (64 MiB: enough for the rest
+    // of the desktop to go on writing, small enough that a nearly full
+    // disk still recovers ordinary documents).
+    static constexpr std::uint64_t FREE_SPACE_MARGIN = std::uint64_t(64) << 20;
 
     Zip() = default;
     ~Zip() = default;
