@@ -407,6 +407,33 @@ Result MeasurePathology(const std::string& folder, const PathologyRow& row, doub
     return result;
 }
 
+// Runs this program again as "parser_bench MODE FOLDER FIRST <fd> REST..."
+// (a fresh program image: a forked copy would inherit this process's memory
+// high-water mark from the generation) and reads its Result from a pipe.
+bool RunMeasuringChild(const char* mode, const std::string& folder, const std::string& first,
+                       const std::vector<std::string>& rest, Result& out) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        close(fds[0]);
+        std::vector<std::string> args{"parser_bench", mode, folder, first, std::to_string(fds[1])};
+        args.insert(args.end(), rest.begin(), rest.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    const bool got = read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Writes the row's part (and a template package for the rebuild), measures
 // it in a child process and removes what it wrote.
 bool MeasurePathologyInChild(const std::string& folder, std::size_t rowIndex, double budgetMegabytes, Result& out) {
@@ -421,28 +448,12 @@ bool MeasurePathologyInChild(const std::string& folder, std::size_t rowIndex, do
                               "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p/>"
                               "</w:body></w:document>"))
         return false;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string index = std::to_string(rowIndex);
-        const std::string budget = std::to_string(budgetMegabytes);
-        execl("/proc/self/exe", "parser_bench", "--measure-pathology", folder.c_str(), index.c_str(), fd.c_str(),
-              budget.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    const bool got = read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const bool ok = RunMeasuringChild("--measure-pathology", folder, std::to_string(rowIndex),
+                                      {std::to_string(budgetMegabytes)}, out);
     core::RemoveTree(package);
     core::RemoveTree(templ);
     core::RemoveFile(core::JoinPath(folder, "output.html"));
-    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ok;
 }
 
 // Writes the part, then runs Measure in a child process (whose peak memory
@@ -460,29 +471,10 @@ bool MeasureInChild(const std::string& folder, std::size_t megabytes, bool tiny,
         partMegabytes = static_cast<double>(xml.size()) / (1 << 20);
         if (!platform::core::WriteWholeFile(part, xml)) return false;
     }
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        // A fresh program image: a forked copy would inherit this process's
-        // memory high-water mark from the generation.
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string size = std::to_string(partMegabytes);
-        const std::string reps = std::to_string(repetitions);
-        const std::string budget = std::to_string(budgetMegabytes);
-        execl("/proc/self/exe", "parser_bench", "--measure", folder.c_str(), size.c_str(), fd.c_str(), reps.c_str(),
-              budget.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    const bool got = read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const bool ok = RunMeasuringChild("--measure", folder, std::to_string(partMegabytes),
+                                      {std::to_string(repetitions), std::to_string(budgetMegabytes)}, out);
     platform::core::RemoveFile(part);
-    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ok;
 }
 
 void PrintRow(const Result& r) {
