@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
@@ -80,10 +81,14 @@ protected:
 
     // Runs trigger, then answers the first box or dialog that shows once
     // it is on screen (No, else OK; a file dialog is cancelled) and waits
-    // until done() holds. Returns where that dialog stood.
+    // until done() holds. Returns where that dialog stood once it settled:
+    // under a window manager a move reaches the window some moments after
+    // it is first exposed, so the place is taken when the dialog stands
+    // centred, or after a generous while when it never does.
     Seen Observe(const std::function<void()>& trigger, const std::function<bool()>& done) {
         Seen seen;
         QTimer poll;
+        QElapsedTimer exposed;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(window);
@@ -91,12 +96,14 @@ protected:
                 if ((!box && !picker) || !window->isVisible() || !window->windowHandle() ||
                     !window->windowHandle()->isExposed())
                     continue;
-                poll.stop();
                 seen.dialog = window->frameGeometry();
                 seen.kind = window->metaObject()->className();
                 for (QWidget* page : QApplication::topLevelWidgets())
                     if (page->isVisible() && page != window && qobject_cast<CWizardPage*>(page))
                         seen.page = page->frameGeometry();
+                if (!exposed.isValid()) exposed.start();
+                if (!IsCentred(seen) && exposed.elapsed() < 3000) return;
+                poll.stop();
                 if (picker) {
                     picker->reject();
                 } else {
@@ -127,6 +134,11 @@ protected:
             [&] { return returned.load(); });
         worker.join();
         return seen;
+    }
+
+    static bool IsCentred(const Seen& seen) {
+        const QPoint miss = seen.dialog.center() - seen.page.center();
+        return seen.page.isValid() && std::abs(miss.x()) <= kFewPixels && std::abs(miss.y()) <= kFewPixels;
     }
 
     static void ExpectCentred(const Seen& seen, const char* what) {
