@@ -14,7 +14,9 @@
 //   run900    one run of 900 MB          (heavy: only with --heavy or --case)
 //   pic4g     a 4 GB picture of zeros    (heavy: only with --heavy or --case)
 // The heavy cases need several GB of memory on the baseline build; run them
-// alone.
+// alone. The light cases run three times each: the row gives the shortest
+// wall time and the highest peak memory.
+#include <algorithm>
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -325,6 +327,20 @@ Measure RunChild(const std::string& self, const std::vector<std::string>& args) 
     return m;
 }
 
+// The best of `runs` runs of one child: the shortest wall time (the one
+// least disturbed by the rest of the machine), the highest peak memory, and
+// the first status that is not success.
+Measure BestOf(int runs, const std::string& self, const std::vector<std::string>& args) {
+    Measure best = RunChild(self, args);
+    for (int i = 1; i < runs; ++i) {
+        const Measure m = RunChild(self, args);
+        best.seconds = std::min(best.seconds, m.seconds);
+        best.peakMB = std::max(best.peakMB, m.peakMB);
+        if (best.status == 0) best.status = m.status;
+    }
+    return best;
+}
+
 std::string Outcome(int status) {
     if (status == 0) return "ok";
     if (status == 2) return "too large";
@@ -375,8 +391,11 @@ int main(int argc, char** argv) {
         const std::string input = folder + "/" + name + ".docx";
         const std::string work = folder + "/" + name;
         core::MakeDirectories(work);
-        const Measure engine = RunChild(self, {"--engine-child", input, work});
-        const Measure program = RunChild(self, {"--program-child", input, work});
+        // The light cases are run three times each (best time, highest
+        // peak); the heavy ones once.
+        const int runs = (name == "run900" || name == "pic4g") ? 1 : 3;
+        const Measure engine = BestOf(runs, self, {"--engine-child", input, work});
+        const Measure program = BestOf(runs, self, {"--program-child", input, work});
         std::printf("%-9s %9.2f %10.0f %9.2f %10.0f %8.1f %8.1f  %s / %s\n", name.c_str(), engine.seconds,
                     engine.peakMB, program.seconds, program.peakMB, program.seconds / engine.seconds,
                     program.peakMB / engine.peakMB, Outcome(engine.status).c_str(), Outcome(program.status).c_str());
