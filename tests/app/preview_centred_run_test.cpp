@@ -15,8 +15,8 @@ TEST_F(PreviewCentredRun, PaneShowsACentredRunWithItsStyle) {
     const std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
-        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:highlight w:val=\"yellow\"/>"
-        "<w:sz w:val=\"36\"/></w:rPr><w:t>Centred title</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:color w:val=\"FF0000\"/>"
+        "<w:highlight w:val=\"yellow\"/><w:sz w:val=\"36\"/></w:rPr><w:t>Centred title</w:t></w:r></w:p>"
         "<w:p><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t>Body text</w:t></w:r></w:p>"
         "<w:sectPr/></w:body></w:document>";
     ZipBuilder zip;
@@ -42,6 +42,8 @@ TEST_F(PreviewCentredRun, PaneShowsACentredRunWithItsStyle) {
         const QTextCharFormat format = block.begin().fragment().charFormat();
         EXPECT_DOUBLE_EQ(format.fontPointSize(), want.points) << want.text;
         EXPECT_EQ(format.background().color() == QColor(Qt::yellow), want.highlighted) << want.text;
+        // The centred run keeps its colour; the plain one keeps the page's.
+        EXPECT_EQ(format.foreground().color() == QColor(255, 0, 0), want.centred) << want.text;
     }
 }
 
