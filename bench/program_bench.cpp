@@ -5,12 +5,12 @@
 // child process of its own, so its peak memory (maximum resident set) and
 // wall time are its own.
 //
-//   program_bench [--heavy | --case NAME] [FOLDER]
+//   program_bench [--heavy | --case NAME] [--runs N] [FOLDER]
 //
 // FOLDER (default /tmp/program-bench) holds the generated packages, the
 // work folders and the saves; it is emptied at the end. Cases:
 //   part100   a 100 MB document part of formatted paragraphs and tables
-//   pics1000, pics2000, pics4000   that many tiny pictures
+//   pics1000, pics2000, pics4000   that many tiny pictures (any count: picsN)
 //   run900    one run of 900 MB          (heavy: only with --heavy or --case)
 //   pic4g     a 4 GB picture of zeros    (heavy: only with --heavy or --case)
 // The heavy cases need several GB of memory on the baseline build; run them
@@ -356,12 +356,15 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> cases{"part100", "pics1000", "pics2000", "pics4000"};
     std::string folder = "/tmp/program-bench";
+    int runsGiven = 0;  // 0: three for the light cases, one for the heavy ones
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--heavy") {
             cases = {"run900", "pic4g"};
         } else if (arg == "--case" && i + 1 < argc) {
             cases = {argv[++i]};
+        } else if (arg == "--runs" && i + 1 < argc) {
+            runsGiven = std::max(1, std::atoi(argv[++i]));
         } else {
             folder = arg;
         }
@@ -393,7 +396,7 @@ int main(int argc, char** argv) {
         core::MakeDirectories(work);
         // The light cases are run three times each (best time, highest
         // peak); the heavy ones once.
-        const int runs = (name == "run900" || name == "pic4g") ? 1 : 3;
+        const int runs = runsGiven > 0 ? runsGiven : (name == "run900" || name == "pic4g") ? 1 : 3;
         const Measure engine = BestOf(runs, self, {"--engine-child", input, work});
         const Measure program = BestOf(runs, self, {"--program-child", input, work});
         std::printf("%-9s %9.2f %10.0f %9.2f %10.0f %8.1f %8.1f  %s / %s\n", name.c_str(), engine.seconds,

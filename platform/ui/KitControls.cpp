@@ -1,11 +1,13 @@
 #include "platform/ui/KitControls.h"
 
 #include <QBitmap>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,6 +22,35 @@ QPixmap LoadPng(const char* folder, int id) {
 }
 
 QIcon IconOf(const QPixmap& pixmap) { return pixmap.isNull() ? QIcon() : QIcon(pixmap); }
+
+// The icon view. Qt lays out every item of the grid again after each
+// insertion, so a long run of insertions (thousands of thumbnails, one at a
+// time) would cost the square of their count. While items keep coming the
+// grid is laid out at most once per kLayoutIntervalMs, and once more after
+// the last one; the items themselves (count, texts, images) are there at once.
+class IconView : public QListWidget {
+public:
+    static constexpr int kLayoutIntervalMs = 100;
+
+    explicit IconView(QWidget* parent) : QListWidget(parent) {
+        m_deferred.setSingleShot(true);
+        QObject::connect(&m_deferred, &QTimer::timeout, this, [this] { doItemsLayout(); });
+    }
+
+    void doItemsLayout() override {
+        if (m_sinceLayout.isValid() && m_sinceLayout.elapsed() < kLayoutIntervalMs) {
+            if (!m_deferred.isActive()) m_deferred.start(kLayoutIntervalMs - int(m_sinceLayout.elapsed()));
+            return;
+        }
+        m_deferred.stop();
+        m_sinceLayout.start();
+        QListWidget::doItemsLayout();
+    }
+
+private:
+    QElapsedTimer m_sinceLayout;  // since the last layout; invalid before the first
+    QTimer m_deferred;            // the layout put off until the interval has passed
+};
 
 // The report view. With grid lines on it draws, as the list control does,
 // a line under every row and right of every column across the whole view,
@@ -219,7 +250,7 @@ ListCtrl::ListCtrl(View view, bool singleSelection, QWidget* parent) : QFrame(pa
         m_report->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         itemView = m_report;
     } else {
-        m_icons = new QListWidget(this);
+        m_icons = new IconView(this);
         m_icons->setViewMode(QListView::IconMode);
         m_icons->setResizeMode(QListView::Adjust);
         m_icons->setMovement(QListView::Static);

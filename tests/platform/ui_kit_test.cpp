@@ -7,10 +7,12 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "platform/ui/DialogTemplate.h"
@@ -161,6 +163,31 @@ TEST(KitControls, FittedColumnIsTheListsWidthOrItsLongestLine) {
     list.InsertItem(list.GetItemCount(), longLine);
     EXPECT_GE(view->columnWidth(0), view->fontMetrics().horizontalAdvance(QString::fromStdString(longLine)));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return view->horizontalScrollBar()->isVisible(); }));
+}
+
+// An icon grid filled one item at a time, with the events served between
+// insertions as a worker's calls are: every item is there at once, and once
+// the insertions stop the grid is laid out whole, each item in a cell of
+// its own (the layout is only put off while items keep coming).
+TEST(KitControls, IconGridFilledItemByItemEndsLaidOutWhole) {
+    ui::ListCtrl list(ui::ListCtrl::View::Icon, false);
+    list.resize(300, 200);
+    list.show();
+    auto* view = qobject_cast<QListView*>(list.ItemView());
+    ASSERT_NE(view, nullptr);
+    view->setGridSize(QSize(60, 40));
+    view->setUniformItemSizes(true);
+    constexpr int kItems = 400;
+    for (int i = 0; i < kItems; ++i) {
+        list.InsertItem(list.GetItemCount(), "Image" + std::to_string(i + 1));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(list.GetItemCount(), kItems);
+    const auto cellOf = [&](int row) { return view->visualRect(view->model()->index(row, 0)).topLeft(); };
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return cellOf(kItems - 1).y() > cellOf(0).y(); }));
+    std::set<std::pair<int, int>> cells;
+    for (int row = 0; row < kItems; ++row) cells.insert({cellOf(row).x(), cellOf(row).y()});
+    EXPECT_EQ(cells.size(), std::size_t(kItems));
 }
 
 TEST(WorkerTracker, WaitServesTheWorkersCallsUntilItEnds) {
