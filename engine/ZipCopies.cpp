@@ -19,9 +19,15 @@ bool ZipCopies::ReadBack(const FolderHandle& folder, const std::string& name, co
                          std::uint64_t& length) {
     length = 0;
     ByteFile file;
+    if (!folder.OpenFile(name, file)) return false;
+    if (!copy.streamEnded) {
+        // Cut short whatever its bytes: only its length is needed.
+        const std::int64_t size = file.Size();
+        length = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+        return false;
+    }
     std::uint32_t crc = 0;
-    if (!folder.OpenFile(name, file) || !FileCrc32(file, crc, length)) return false;
-    return copy.streamEnded && crc == copy.crc;
+    return FileCrc32(file, crc, length) && crc == copy.crc;
 }
 
 bool ZipCopies::Complete(const FolderHandle& folder, const std::string& name, const FileId& id) {

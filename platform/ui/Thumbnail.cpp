@@ -107,25 +107,25 @@ private:
     QString m_key;
 };
 
-}  // namespace
-
-QImage MakeThumbnailFromData(const QByteArray& data, bool* decoded, std::size_t maxDecodedBytes) {
-    QImage picture;
-    if (!data.isEmpty()) {
-        QBuffer buffer;
-        buffer.setData(data);
-        if (buffer.open(QIODevice::ReadOnly)) picture = Decode(buffer, maxDecodedBytes);
-    }
+// The framed thumbnail of the picture that device (open, or null) holds.
+QImage ThumbnailOf(QIODevice* device, bool* decoded, std::size_t maxDecodedBytes) {
+    const QImage picture = device ? Decode(*device, maxDecodedBytes) : QImage();
     if (decoded) *decoded = !picture.isNull();
     return Framed(picture);
 }
 
+}  // namespace
+
+QImage MakeThumbnailFromData(const QByteArray& data, bool* decoded, std::size_t maxDecodedBytes) {
+    QBuffer buffer;
+    buffer.setData(data);
+    const bool readable = !data.isEmpty() && buffer.open(QIODevice::ReadOnly);
+    return ThumbnailOf(readable ? &buffer : nullptr, decoded, maxDecodedBytes);
+}
+
 QImage MakeThumbnail(const std::string& path, bool* decoded, std::size_t maxDecodedBytes) {
-    QImage picture;
     QFile file;
-    if (OpenPicture(file, path)) picture = Decode(file, maxDecodedBytes);
-    if (decoded) *decoded = !picture.isNull();
-    return Framed(picture);
+    return ThumbnailOf(OpenPicture(file, path) ? &file : nullptr, decoded, maxDecodedBytes);
 }
 
 QByteArray PackThumbnail(const QImage& thumbnail) {
