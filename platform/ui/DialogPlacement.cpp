@@ -1,8 +1,10 @@
 #include "platform/ui/DialogPlacement.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/ui/KitDialog.h"
@@ -14,30 +16,52 @@ bool IsVisiblePage(const QWidget* window) {
     return window && window->isVisible() && !window->isMinimized() && qobject_cast<const KitDialog*>(window);
 }
 
-// Waits for the first exposure of a dialog's window; by then a window
-// manager has framed it, and the dialog is centred again when its frame
-// differs from the one it was centred with. Then it removes itself.
+// Watches a dialog from its first exposure for a moment: a window manager
+// frames a window as it maps it, sometimes well after the first exposure,
+// and a file dialog may take its final size only then. Whenever its frame
+// or its size differs from the ones it was centred with, it is centred
+// again; a move alone never does that, so the dialog is the user's to drag.
+// Then it removes itself.
 class RecentreWhenFramed : public QObject {
 public:
+    static constexpr int kPollMs = 20;
+    static constexpr int kSettleMs = 1500;
+
     RecentreWhenFramed(QWidget& dialog, QWidget* anchor, const QMargins& used)
-        : QObject(&dialog), m_dialog(&dialog), m_anchor(anchor), m_used(used) {
+        : QObject(&dialog), m_dialog(&dialog), m_anchor(anchor), m_used(used), m_size(dialog.size()) {
         dialog.windowHandle()->installEventFilter(this);
+        connect(&m_poll, &QTimer::timeout, this, [this] { Check(); });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && m_dialog->windowHandle() == watched &&
             m_dialog->windowHandle()->isExposed()) {
             watched->removeEventFilter(this);
-            if (FrameMarginsOf(*m_dialog) != m_used) CentreDialogOver(*m_dialog, m_anchor);
-            deleteLater();
+            m_exposed.start();
+            Check();
+            m_poll.start(kPollMs);
         }
         return false;
     }
 
 private:
+    void Check() {
+        if (FrameMarginsOf(*m_dialog) != m_used || m_dialog->size() != m_size) {
+            m_used = CentreDialogOver(*m_dialog, m_anchor);
+            m_size = m_dialog->size();
+        }
+        if (m_exposed.elapsed() > kSettleMs || !m_dialog->isVisible()) {
+            m_poll.stop();
+            deleteLater();
+        }
+    }
+
     QWidget* m_dialog;
     QPointer<QWidget> m_anchor;
     QMargins m_used;
+    QSize m_size;
+    QElapsedTimer m_exposed;  // since the first exposure
+    QTimer m_poll;
 };
 
 }  // namespace

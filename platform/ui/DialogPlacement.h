@@ -8,7 +8,8 @@
 // the left; a window manager may also place a dialog by its own rules. A
 // dialog made through CentredOverOwner<> is moved, once its size is final,
 // so that the centre of its frame is the owner's centre, and moved again
-// when it first shows if the window manager has framed it meanwhile.
+// while it settles on screen if the window manager frames it or it takes
+// another size.
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
@@ -30,10 +31,10 @@ QMargins FrameMarginsOf(const QWidget& window);
 // Returns the frame margins it measured with.
 QMargins CentreDialogOver(QWidget& dialog, const QWidget* anchor);
 
-// Centres dialog over anchor now, and once more when its window is first
-// on screen if a window manager has framed it meanwhile (the frame it was
-// measured with was then still unknown). After that the dialog is the
-// user's to move.
+// Centres dialog over anchor now, and again during a moment after its window
+// is first on screen whenever its frame (unknown until a window manager
+// frames it) or its size changes. A move alone never centres it again: the
+// dialog is the user's to drag.
 void PlaceOverAnchor(QWidget& dialog, QWidget* anchor);
 
 // A dialog type (QMessageBox, QFileDialog) that centres itself over anchor
