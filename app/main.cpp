@@ -1,5 +1,5 @@
-#include "app/CSingleInstanceGuard.h"
-#include "app/CVeskaroApp.h"
+#include "app/application/CSingleInstanceGuard.h"
+#include "app/application/CVeskaroApp.h"
 
 // The guard is constructed before the application object and destroyed
 // after it, so the lock is held for the whole life of the program.

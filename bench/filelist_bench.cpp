@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CKestrinAddMultipleFilesDlg.h"
+#include "app/pages/CKestrinAddMultipleFilesDlg.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/DialogSeam.h"

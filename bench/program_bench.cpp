@@ -37,11 +37,11 @@
 #include <string>
 #include <vector>
 
-#include "app/CKestrinFilePreviewDlg.h"
-#include "app/CKestrinRecoveryModeDlg.h"
-#include "app/CKestrinSaveFilesDlg.h"
-#include "app/CVeskaroApp.h"
-#include "app/CVeskaroDlg.h"
+#include "app/pages/CKestrinFilePreviewDlg.h"
+#include "app/pages/CKestrinRecoveryModeDlg.h"
+#include "app/pages/CKestrinSaveFilesDlg.h"
+#include "app/application/CVeskaroApp.h"
+#include "app/pages/CVeskaroDlg.h"
 #include "engine/CDocxParser.h"
 #include "engine/HtmlPreviewWriter.h"
 #include "engine/Zip.h"

@@ -24,13 +24,13 @@
 #include <vector>
 #include <string>
 
-#include "app/CKestrinAboutDlg.h"
-#include "app/CKestrinAddMultipleFilesDlg.h"
-#include "app/CKestrinFilePreviewDlg.h"
-#include "app/CKestrinRecoveryModeDlg.h"
-#include "app/CKestrinSaveFilesDlg.h"
-#include "app/CVeskaroApp.h"
-#include "app/CVeskaroDlg.h"
+#include "app/pages/CKestrinAboutDlg.h"
+#include "app/pages/CKestrinAddMultipleFilesDlg.h"
+#include "app/pages/CKestrinFilePreviewDlg.h"
+#include "app/pages/CKestrinRecoveryModeDlg.h"
+#include "app/pages/CKestrinSaveFilesDlg.h"
+#include "app/application/CVeskaroApp.h"
+#include "app/pages/CVeskaroDlg.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/ZipWriter.h"

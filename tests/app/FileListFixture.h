@@ -7,10 +7,10 @@
 #include <QRadioButton>
 
 #include "PageFixture.h"
-#include "app/AppTexts.h"
-#include "app/CKestrinAddMultipleFilesDlg.h"
-#include "app/CKestrinRecoveryModeDlg.h"
-#include "app/CVeskaroDlg.h"
+#include "app/texts/AppTexts.h"
+#include "app/pages/CKestrinAddMultipleFilesDlg.h"
+#include "app/pages/CKestrinRecoveryModeDlg.h"
+#include "app/pages/CVeskaroDlg.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/KitControls.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/CVeskaroApp.h"
+#include "app/application/CVeskaroApp.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "support/QtWait.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "PageFixture.h"
-#include "app/CKestrinFilePreviewDlg.h"
-#include "app/CKestrinRecoveryModeDlg.h"
-#include "app/CKestrinSaveFilesDlg.h"
-#include "app/CVeskaroDlg.h"
-#include "app/WorkerTexts.h"
+#include "app/pages/CKestrinFilePreviewDlg.h"
+#include "app/pages/CKestrinRecoveryModeDlg.h"
+#include "app/pages/CKestrinSaveFilesDlg.h"
+#include "app/pages/CVeskaroDlg.h"
+#include "app/texts/WorkerTexts.h"
 #include "platform/ui/KitControls.h"
 #include "support/ZipBuilder.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "PageFixture.h"
-#include "app/CKestrinSaveFilesDlg.h"
-#include "app/OutputFolderName.h"
-#include "app/SaveTexts.h"
+#include "app/pages/CKestrinSaveFilesDlg.h"
+#include "app/workers/OutputFolderName.h"
+#include "app/texts/SaveTexts.h"
 #include "platform/ui/KitControls.h"
 #include "support/ZipBuilder.h"
 

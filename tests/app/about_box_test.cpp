@@ -4,8 +4,8 @@
 #include <QWindow>
 
 #include "PageFixture.h"
-#include "app/AppTexts.h"
-#include "app/CKestrinAboutDlg.h"
+#include "app/texts/AppTexts.h"
+#include "app/pages/CKestrinAboutDlg.h"
 #include "platform/ui/KitControls.h"
 #include "platform/ui/MessageBox.h"
 

@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "app/AppTexts.h"
-#include "app/CSingleInstanceGuard.h"
-#include "app/CVeskaroApp.h"
-#include "app/CVeskaroDlg.h"
+#include "app/texts/AppTexts.h"
+#include "app/application/CSingleInstanceGuard.h"
+#include "app/application/CVeskaroApp.h"
+#include "app/pages/CVeskaroDlg.h"
 #include "platform/core/RunningFlag.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ScriptedSeam.h"

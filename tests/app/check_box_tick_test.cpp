@@ -7,8 +7,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include "app/CKestrinFilePreviewDlg.h"
-#include "app/CKestrinSaveFilesDlg.h"
+#include "app/pages/CKestrinFilePreviewDlg.h"
+#include "app/pages/CKestrinSaveFilesDlg.h"
 #include "PageFixture.h"
 #include "platform/ui/WinApp.h"
 

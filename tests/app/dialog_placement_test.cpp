@@ -21,11 +21,11 @@
 #include <memory>
 #include <thread>
 
-#include "app/CKestrinAddMultipleFilesDlg.h"
-#include "app/CKestrinRecoveryModeDlg.h"
-#include "app/CKestrinSaveFilesDlg.h"
-#include "app/CVeskaroApp.h"
-#include "app/CVeskaroDlg.h"
+#include "app/pages/CKestrinAddMultipleFilesDlg.h"
+#include "app/pages/CKestrinRecoveryModeDlg.h"
+#include "app/pages/CKestrinSaveFilesDlg.h"
+#include "app/application/CVeskaroApp.h"
+#include "app/pages/CVeskaroDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"

@@ -4,8 +4,8 @@
 // after Back to the recovery-mode page, in Advanced mode.
 #include "FileListFixture.h"
 #include "SaveFixture.h"
-#include "app/CKestrinSaveFilesDlg.h"
-#include "app/SaveTexts.h"
+#include "app/pages/CKestrinSaveFilesDlg.h"
+#include "app/texts/SaveTexts.h"
 #include "support/DamagedDocx.h"
 #include "support/PackageCheck.h"
 

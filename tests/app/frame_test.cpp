@@ -7,12 +7,12 @@
 #include <atomic>
 
 #include "PageFixture.h"
-#include "app/AppTexts.h"
-#include "app/CKestrinAboutDlg.h"
-#include "app/CKestrinAddMultipleFilesDlg.h"
-#include "app/CKestrinFilePreviewDlg.h"
-#include "app/CKestrinRecoveryModeDlg.h"
-#include "app/CVeskaroDlg.h"
+#include "app/texts/AppTexts.h"
+#include "app/pages/CKestrinAboutDlg.h"
+#include "app/pages/CKestrinAddMultipleFilesDlg.h"
+#include "app/pages/CKestrinFilePreviewDlg.h"
+#include "app/pages/CKestrinRecoveryModeDlg.h"
+#include "app/pages/CVeskaroDlg.h"
 #include "platform/ui/KitControls.h"
 #include "platform/ui/MessageBox.h"
 

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/CSingleInstanceGuard.h"
+#include "app/application/CSingleInstanceGuard.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "app/CSingleInstanceGuard.h"
+#include "app/application/CSingleInstanceGuard.h"
 
 int main() {
     CSingleInstanceGuard guard;

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "PreviewFixture.h"
-#include "app/AppTexts.h"
+#include "app/texts/AppTexts.h"
 #include "platform/ui/PageShare.h"
 
 using namespace platform;

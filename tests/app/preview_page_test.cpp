@@ -8,9 +8,9 @@
 #include <QTreeWidget>
 
 #include "PreviewFixture.h"
-#include "app/AppTexts.h"
-#include "app/WorkerTexts.h"
-#include "app/CKestrinSaveFilesDlg.h"
+#include "app/texts/AppTexts.h"
+#include "app/texts/WorkerTexts.h"
+#include "app/pages/CKestrinSaveFilesDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiBridge.h"
 

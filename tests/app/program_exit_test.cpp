@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/AppTexts.h"
-#include "app/SaveTexts.h"
+#include "app/texts/AppTexts.h"
+#include "app/texts/SaveTexts.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "support/TempDir.h"

@@ -5,11 +5,11 @@
 #include <QRadioButton>
 
 #include "PageFixture.h"
-#include "app/AppTexts.h"
-#include "app/CKestrinAddMultipleFilesDlg.h"
-#include "app/CKestrinFilePreviewDlg.h"
-#include "app/CKestrinRecoveryModeDlg.h"
-#include "app/CVeskaroDlg.h"
+#include "app/texts/AppTexts.h"
+#include "app/pages/CKestrinAddMultipleFilesDlg.h"
+#include "app/pages/CKestrinFilePreviewDlg.h"
+#include "app/pages/CKestrinRecoveryModeDlg.h"
+#include "app/pages/CVeskaroDlg.h"
 #include "platform/ui/KitControls.h"
 
 using namespace platform;

@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "SaveFixture.h"
-#include "app/AppTexts.h"
-#include "app/SaveNotice.h"
+#include "app/texts/AppTexts.h"
+#include "app/workers/SaveNotice.h"
 #include "support/TextlessPackages.h"
 
 using namespace savetest;

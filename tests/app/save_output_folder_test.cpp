@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "app/OutputFolderName.h"
+#include "app/workers/OutputFolderName.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "support/TempDir.h"

@@ -1,9 +1,9 @@
 // The save page itself: its state when it opens, Browse, the progress
 // handlers and Home.
 #include "SaveFixture.h"
-#include "app/CKestrinFilePreviewDlg.h"
-#include "app/CKestrinRecoveryModeDlg.h"
-#include "app/CVeskaroDlg.h"
+#include "app/pages/CKestrinFilePreviewDlg.h"
+#include "app/pages/CKestrinRecoveryModeDlg.h"
+#include "app/pages/CVeskaroDlg.h"
 
 using namespace savetest;
 namespace texts = app::save;

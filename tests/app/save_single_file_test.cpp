@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "SaveFixture.h"
-#include "app/SaveWorkers.h"
+#include "app/workers/SaveWorkers.h"
 #include "platform/ui/PageShare.h"
 #include "support/DamagedDocx.h"
 #include "support/PackageCheck.h"

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include "PageFixture.h"
-#include "app/AppTexts.h"
-#include "app/CKestrinRecoveryModeDlg.h"
-#include "app/CVeskaroDlg.h"
+#include "app/texts/AppTexts.h"
+#include "app/pages/CKestrinRecoveryModeDlg.h"
+#include "app/pages/CVeskaroDlg.h"
 #include "platform/ui/KitControls.h"
 #include "platform/ui/MessageBox.h"
 

@@ -16,12 +16,12 @@
 #include <sstream>
 
 #include "PageFixture.h"
-#include "app/CKestrinAboutDlg.h"
-#include "app/CKestrinAddMultipleFilesDlg.h"
-#include "app/CKestrinFilePreviewDlg.h"
-#include "app/CKestrinRecoveryModeDlg.h"
-#include "app/CKestrinSaveFilesDlg.h"
-#include "app/CVeskaroDlg.h"
+#include "app/pages/CKestrinAboutDlg.h"
+#include "app/pages/CKestrinAddMultipleFilesDlg.h"
+#include "app/pages/CKestrinFilePreviewDlg.h"
+#include "app/pages/CKestrinRecoveryModeDlg.h"
+#include "app/pages/CKestrinSaveFilesDlg.h"
+#include "app/pages/CVeskaroDlg.h"
 #include "platform/ui/WinApp.h"
 
 using namespace platform;

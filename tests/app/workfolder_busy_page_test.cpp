@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "app/WorkFolderNames.h"
+#include "app/workfolder/WorkFolderNames.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "app/CVeskaroApp.h"
-#include "app/WorkFolderNames.h"
+#include "app/application/CVeskaroApp.h"
+#include "app/workfolder/WorkFolderNames.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "workfolder_env.h"

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/CVeskaroApp.h"
-#include "app/PackageFolder.h"
+#include "app/application/CVeskaroApp.h"
+#include "app/workfolder/PackageFolder.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "workfolder_env.h"

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "app/CVeskaroApp.h"
+#include "app/application/CVeskaroApp.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "support/TempDir.h"

@@ -1,12 +1,12 @@
-#include "app/CVeskaroDlg.h"
+#include "app/pages/CVeskaroDlg.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
 #include <unistd.h>
 
-#include "app/AppTexts.h"
-#include "app/CKestrinRecoveryModeDlg.h"
-#include "app/CVeskaroApp.h"
+#include "app/texts/AppTexts.h"
+#include "app/pages/CKestrinRecoveryModeDlg.h"
+#include "app/application/CVeskaroApp.h"
 #include "platform/core/AsciiCase.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/KitControls.h"

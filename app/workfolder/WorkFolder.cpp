@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/CVeskaroApp.h"
-#include "app/PrivateFolder.h"
-#include "app/WorkFolderNames.h"
+#include "app/application/CVeskaroApp.h"
+#include "app/workfolder/PrivateFolder.h"
+#include "app/workfolder/WorkFolderNames.h"
 #include "platform/core/Paths.h"
 
 using namespace platform;

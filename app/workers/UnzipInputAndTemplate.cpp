@@ -1,4 +1,4 @@
-#include "app/UnzipInputAndTemplate.h"
+#include "app/workers/UnzipInputAndTemplate.h"
 
 #include "engine/Zip.h"
 #include "platform/core/Paths.h"

@@ -1,8 +1,8 @@
-#include "app/SaveNotice.h"
+#include "app/workers/SaveNotice.h"
 
 #include <algorithm>
 
-#include "app/SaveTexts.h"
+#include "app/texts/SaveTexts.h"
 
 namespace app::save {
 namespace {

@@ -2,8 +2,8 @@
 #include <QFile>
 #include <string>
 
-#include "app/CVeskaroApp.h"
-#include "app/WorkFolderNames.h"
+#include "app/application/CVeskaroApp.h"
+#include "app/workfolder/WorkFolderNames.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 

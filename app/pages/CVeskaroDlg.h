@@ -1,7 +1,7 @@
 #pragma once
 // The start page: one damaged file (typed or browsed) or several files;
 // Next checks the path, stores the choice and opens the recovery-mode page.
-#include "app/CWizardPage.h"
+#include "app/pages/CWizardPage.h"
 
 class CKestrinRecoveryModeDlg;
 

@@ -8,7 +8,7 @@
 #include <QIcon>
 #include <string>
 
-#include "app/CWizardPage.h"
+#include "app/pages/CWizardPage.h"
 #include "platform/ui/KitControls.h"
 #include "platform/ui/SimpleBrowser.h"
 

@@ -1,9 +1,9 @@
-#include "app/CSingleInstanceGuard.h"
+#include "app/application/CSingleInstanceGuard.h"
 
 #include <atomic>
 #include <cstdlib>
 
-#include "app/PrivateFolder.h"
+#include "app/workfolder/PrivateFolder.h"
 #include "platform/core/Paths.h"
 
 namespace {

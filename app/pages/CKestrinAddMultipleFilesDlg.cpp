@@ -1,12 +1,12 @@
-#include "app/CKestrinAddMultipleFilesDlg.h"
+#include "app/pages/CKestrinAddMultipleFilesDlg.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
 #include <optional>
 
-#include "app/AppTexts.h"
-#include "app/CKestrinSaveFilesDlg.h"
-#include "app/CVeskaroApp.h"
+#include "app/texts/AppTexts.h"
+#include "app/pages/CKestrinSaveFilesDlg.h"
+#include "app/application/CVeskaroApp.h"
 #include "platform/ui/MessageBox.h"
 
 using namespace platform;

@@ -1,12 +1,12 @@
-#include "app/CKestrinSaveFilesDlg.h"
+#include "app/pages/CKestrinSaveFilesDlg.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/AppTexts.h"
-#include "app/CVeskaroApp.h"
-#include "app/SaveTexts.h"
+#include "app/texts/AppTexts.h"
+#include "app/application/CVeskaroApp.h"
+#include "app/texts/SaveTexts.h"
 #include "engine/CDocxParser.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/KitControls.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the save page and its workers (a namespace of their own, so
 // that they never clash with the preview workers' names).
-#include "app/WorkerTexts.h"
+#include "app/texts/WorkerTexts.h"
 
 namespace app::save {
 

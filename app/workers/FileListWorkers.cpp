@@ -6,8 +6,8 @@
 #include <mutex>
 #include <optional>
 
-#include "app/AppTexts.h"
-#include "app/CKestrinAddMultipleFilesDlg.h"
+#include "app/texts/AppTexts.h"
+#include "app/pages/CKestrinAddMultipleFilesDlg.h"
 #include "platform/core/AsciiCase.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/KitServices.h"

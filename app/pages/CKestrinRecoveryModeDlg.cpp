@@ -1,11 +1,11 @@
-#include "app/CKestrinRecoveryModeDlg.h"
+#include "app/pages/CKestrinRecoveryModeDlg.h"
 
 #include <QRadioButton>
 
-#include "app/AppTexts.h"
-#include "app/CKestrinAddMultipleFilesDlg.h"
-#include "app/CKestrinFilePreviewDlg.h"
-#include "app/CVeskaroApp.h"
+#include "app/texts/AppTexts.h"
+#include "app/pages/CKestrinAddMultipleFilesDlg.h"
+#include "app/pages/CKestrinFilePreviewDlg.h"
+#include "app/application/CVeskaroApp.h"
 #include "platform/ui/KitControls.h"
 
 using namespace platform;

@@ -1,12 +1,12 @@
-#include "app/CKestrinFilePreviewDlg.h"
+#include "app/pages/CKestrinFilePreviewDlg.h"
 
 #include <QContextMenuEvent>
 #include <QListView>
 #include <QPixmap>
 
-#include "app/AppTexts.h"
-#include "app/CKestrinSaveFilesDlg.h"
-#include "app/CVeskaroApp.h"
+#include "app/texts/AppTexts.h"
+#include "app/pages/CKestrinSaveFilesDlg.h"
+#include "app/application/CVeskaroApp.h"
 #include "platform/ui/Thumbnail.h"
 
 using namespace platform;

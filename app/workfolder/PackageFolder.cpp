@@ -1,6 +1,6 @@
-#include "app/PackageFolder.h"
+#include "app/workfolder/PackageFolder.h"
 
-#include "app/WorkFolderNames.h"
+#include "app/workfolder/WorkFolderNames.h"
 #include "platform/core/Paths.h"
 
 namespace core = platform::core;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CWizardPage.h"
+#include "app/pages/CWizardPage.h"
 #include "platform/core/Messages.h"
 
 class CDocxParser;

@@ -1,4 +1,4 @@
-#include "app/OutputFolderName.h"
+#include "app/workers/OutputFolderName.h"
 
 #include <sys/stat.h>
 

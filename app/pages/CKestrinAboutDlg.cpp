@@ -1,8 +1,8 @@
-#include "app/CKestrinAboutDlg.h"
+#include "app/pages/CKestrinAboutDlg.h"
 
 #include <QLabel>
 
-#include "app/AppTexts.h"
+#include "app/texts/AppTexts.h"
 #include "platform/ui/KitControls.h"
 #include "platform/ui/MessageBox.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CWizardPage.h"
+#include "app/pages/CWizardPage.h"
 #include "platform/ui/KitControls.h"
 
 class CKestrinSaveFilesDlg;

@@ -1,4 +1,4 @@
-#include "app/DeleteEngine.h"
+#include "app/workers/DeleteEngine.h"
 
 #include "engine/CDocxParser.h"
 

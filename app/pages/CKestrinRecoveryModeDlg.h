@@ -1,7 +1,7 @@
 #pragma once
 // The recovery-mode page: Standard or Advanced; Next stores the mode and
 // opens the preview page (one file) or the file-list page (several files).
-#include "app/CWizardPage.h"
+#include "app/pages/CWizardPage.h"
 
 class CKestrinFilePreviewDlg;
 class CKestrinAddMultipleFilesDlg;

@@ -1,9 +1,9 @@
-#include "app/CWizardPage.h"
+#include "app/pages/CWizardPage.h"
 
 #include <QMenu>
 
-#include "app/AppTexts.h"
-#include "app/CVeskaroApp.h"
+#include "app/texts/AppTexts.h"
+#include "app/application/CVeskaroApp.h"
 #include "platform/ui/KitControls.h"
 #include "platform/ui/MessageBox.h"
 

@@ -6,13 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "app/AppTexts.h"
-#include "app/CKestrinFilePreviewDlg.h"
-#include "app/CVeskaroApp.h"
-#include "app/DeleteEngine.h"
-#include "app/PackageFolder.h"
-#include "app/UnzipInputAndTemplate.h"
-#include "app/WorkerTexts.h"
+#include "app/texts/AppTexts.h"
+#include "app/pages/CKestrinFilePreviewDlg.h"
+#include "app/application/CVeskaroApp.h"
+#include "app/workers/DeleteEngine.h"
+#include "app/workfolder/PackageFolder.h"
+#include "app/workers/UnzipInputAndTemplate.h"
+#include "app/texts/WorkerTexts.h"
 #include "engine/CDocxParser.h"
 #include "engine/FolderPacking.h"
 #include "engine/HtmlPreviewWriter.h"

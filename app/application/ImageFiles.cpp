@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/CVeskaroApp.h"
-#include "app/ImageFiles.h"
+#include "app/application/CVeskaroApp.h"
+#include "app/application/ImageFiles.h"
 #include "platform/core/AsciiCase.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
