@@ -35,6 +35,9 @@ constexpr const char* kListEmptyText = "Please add file(s) to continue the recov
 CKestrinAddMultipleFilesDlg::CKestrinAddMultipleFilesDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {
     m_redrawTimer.setSingleShot(true);
     connect(&m_redrawTimer, &QTimer::timeout, this, &CKestrinAddMultipleFilesDlg::RedrawNow);
+    // Busy while a list-filling worker runs; the start page is two owners up
+    // (through the recovery-mode page).
+    SetHandlerRules({Busy::WhileOwnFlag, &m_bListBusy, 2, true, 0});
 }
 
 CKestrinAddMultipleFilesDlg::~CKestrinAddMultipleFilesDlg() {
@@ -77,19 +80,16 @@ bool CKestrinAddMultipleFilesDlg::OnInitDialog() {
 
 void CKestrinAddMultipleFilesDlg::OnCommand(int id) {
     switch (id) {
-        case IDC_HELP: OnHelpMenu(); break;
         case IDC_HOME: OnHome(); break;
         case IDC_STOP: OnStop(); break;
         case IDC_BACK: OnBack(); break;
         case IDC_NEXT: OnNext(); break;
-        case ui::IDCANCEL: OnCloseApp(); break;
-        case IDC_MINIMIZE: OnMinimize(); break;
         case IDC_CLOSE_ICON: OnCloseButton(); break;
         case IDC_ADD_FILES: OnAddFiles(); break;
         case IDC_SEARCH_FILES: OnSearchFiles(); break;
         case IDC_REMOVE_FILES: OnRemoveFiles(); break;
         case IDC_REMOVE_ALL: OnRemoveAll(); break;
-        default: break;
+        default: CWizardPage::OnCommand(id); break;
     }
 }
 
@@ -156,7 +156,7 @@ void CKestrinAddMultipleFilesDlg::OnAddFiles() { StartWorker(&AddFilesThread); }
 void CKestrinAddMultipleFilesDlg::OnSearchFiles() { StartWorker(&SearchFolderThread); }
 
 void CKestrinAddMultipleFilesDlg::OnRemoveFiles() {
-    if (RefuseWhileBusy(&m_bListBusy)) return;
+    if (RefuseWhileBusy()) return;
     ui::ListCtrl* list = List(IDC_LIST);
     std::optional<ui::WaitCursor> cursor(std::in_place);
     auto notice = [&](const char* text) {
@@ -174,7 +174,7 @@ void CKestrinAddMultipleFilesDlg::OnRemoveFiles() {
 }
 
 void CKestrinAddMultipleFilesDlg::OnRemoveAll() {
-    if (RefuseWhileBusy(&m_bListBusy)) return;
+    if (RefuseWhileBusy()) return;
     ui::ListCtrl* list = List(IDC_LIST);
     if (list->GetItemCount() == 0) {
         ui::KitMessageBox(GetSafeHwnd(), kNothingToRemoveAllText, app::kAppCaption,
@@ -198,12 +198,8 @@ void CKestrinAddMultipleFilesDlg::OnNext() {
     OpenNextPage(m_pSaveFilesDlg);
 }
 
-void CKestrinAddMultipleFilesDlg::OnCloseApp() { CWizardPage::OnCloseApp(&m_bListBusy, true); }
 void CKestrinAddMultipleFilesDlg::OnCloseButton() { OnCloseApp(); }
-void CKestrinAddMultipleFilesDlg::OnBack() { CWizardPage::OnBack(&m_bListBusy); }
-// The start page is two owners up (through the recovery-mode page).
-void CKestrinAddMultipleFilesDlg::OnHome() { CWizardPage::OnHome(&m_bListBusy, 2); }
 void CKestrinAddMultipleFilesDlg::OnStop() {
     RedrawNow();  // the page as it stands behind the question
-    CWizardPage::OnStop(m_bListBusy);
+    CWizardPage::OnStop();
 }

@@ -46,11 +46,9 @@ public:
     // Waits for a worker that is still alive; does not delete the save page.
     ~CKestrinAddMultipleFilesDlg() override;
 
-    void OnCloseApp();
     void OnCloseButton();
-    void OnBack();
-    void OnHome();
-    void OnStop();
+    // The page as it stands is painted before the shared Stop's question.
+    void OnStop() override;
     void OnNext();
     void OnAddFiles();
     void OnSearchFiles();

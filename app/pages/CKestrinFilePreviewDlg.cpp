@@ -19,15 +19,14 @@ enum : int {
     IDC_BACK = 1010,
     IDC_HOME = 1031,
 };
-
-std::atomic<int>* RunningFlag() {
-    CVeskaroApp* theApp = GetVeskaroApp();
-    return theApp ? &theApp->m_bProcessRunning : nullptr;
-}
 }  // namespace
 
 CKestrinFilePreviewDlg::CKestrinFilePreviewDlg(CWizardPage* parent)
-    : CWizardPage(IDD, parent), m_imageList(ui::kThumbnailSize, ui::kThumbnailSize) {}
+    : CWizardPage(IDD, parent), m_imageList(ui::kThumbnailSize, ui::kThumbnailSize) {
+    // Busy while a preview runs; the start page is two owners up (through
+    // the recovery-mode page).
+    SetHandlerRules({Busy::WhileRunning, nullptr, 2, true, IDC_PROGRESS});
+}
 
 // A worker still running uses the page: wait for its end first.
 CKestrinFilePreviewDlg::~CKestrinFilePreviewDlg() { Worker().WaitForEnd(); }
@@ -83,35 +82,17 @@ bool CKestrinFilePreviewDlg::OnInitDialog() {
 
 void CKestrinFilePreviewDlg::OnCommand(int id) {
     switch (id) {
-        case IDC_MINIMIZE: OnMinimize(); break;
-        case IDC_CLOSE_ICON:
-        case ui::IDCANCEL: OnCloseApp(); break;
         case IDC_NEXT: OnNext(); break;
         case IDC_BACK: OnBack(); break;
-        case IDC_HELP: OnHelpMenu(); break;
         case IDC_HOME: OnHome(); break;
         case IDC_STOP: OnStop(); break;
-        default: break;
+        default: CWizardPage::OnCommand(id); break;
     }
-}
-
-core::LRESULT CKestrinFilePreviewDlg::OnWindowMessage(core::UINT msg, core::WPARAM wParam, core::LPARAM lParam) {
-    if (msg == core::WM_PROGRESS_RANGE) return OnProgressRange(wParam, lParam);
-    if (msg == core::WM_PROGRESS_POS) return OnProgressPos(wParam, lParam);
-    return CWizardPage::OnWindowMessage(msg, wParam, lParam);
 }
 
 void CKestrinFilePreviewDlg::contextMenuEvent(QContextMenuEvent* event) {
     OnContextMenu();
     event->accept();
-}
-
-core::LRESULT CKestrinFilePreviewDlg::OnProgressRange(core::WPARAM low, core::LPARAM high) {
-    return ShowProgressRange(IDC_PROGRESS, low, high);
-}
-
-core::LRESULT CKestrinFilePreviewDlg::OnProgressPos(core::WPARAM position, core::LPARAM) {
-    return ShowProgressPos(IDC_PROGRESS, position);
 }
 
 std::string CKestrinFilePreviewDlg::AddThumbnail(const QByteArray& packed) {
@@ -140,14 +121,5 @@ std::string CKestrinFilePreviewDlg::AddThumbnail(const QByteArray& packed) {
     return label;
 }
 
-void CKestrinFilePreviewDlg::OnCloseApp() { CWizardPage::OnCloseApp(RunningFlag(), true); }
-
 // Next is hidden while a worker runs, so it tests no flag.
 void CKestrinFilePreviewDlg::OnNext() { OpenNextPage(m_pSaveFilesDlg); }
-
-void CKestrinFilePreviewDlg::OnBack() { CWizardPage::OnBack(RunningFlag()); }
-// The start page is two owners up (through the recovery-mode page).
-void CKestrinFilePreviewDlg::OnHome() { CWizardPage::OnHome(RunningFlag(), 2); }
-void CKestrinFilePreviewDlg::OnStop() {
-    if (std::atomic<int>* flag = RunningFlag()) CWizardPage::OnStop(*flag);
-}

@@ -36,15 +36,7 @@ public:
     // Neither the save page object nor the engine is deleted here.
     ~CKestrinFilePreviewDlg() override;
 
-    void OnCloseApp();
     void OnNext();
-    void OnBack();
-    void OnHome();
-    void OnStop();
-    // Engine progress: a new range (the position first goes to 0) and a new
-    // position (0 is ignored). Both return 1.
-    platform::core::LRESULT OnProgressRange(platform::core::WPARAM low, platform::core::LPARAM high);
-    platform::core::LRESULT OnProgressPos(platform::core::WPARAM position, platform::core::LPARAM unused);
 
     // The preview workers; each returns 1 or 0 (its exit code, which nothing
     // reads). They run on their own thread and change the page only through
@@ -82,8 +74,6 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnCommand(int id) override;
-    platform::core::LRESULT OnWindowMessage(platform::core::UINT msg, platform::core::WPARAM wParam,
-                                            platform::core::LPARAM lParam) override;
     std::vector<CWizardPage*> NextPages() const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

@@ -57,24 +57,15 @@ bool CKestrinRecoveryModeDlg::OnInitDialog() {
 
 void CKestrinRecoveryModeDlg::OnCommand(int id) {
     switch (id) {
-        case IDC_HELP: OnHelpMenu(); break;
         case IDC_BACK: OnBack(); break;
         case IDC_NEXT: OnNext(); break;
-        case ui::IDCANCEL:
-        case IDC_CLOSE_ICON: OnCloseApp(); break;
-        case IDC_MINIMIZE: OnMinimize(); break;
         case IDC_STANDARD: OnStandardMode(); break;
         case IDC_ADVANCED: OnAdvancedMode(); break;
         case IDC_STANDARD_INFO: OnStandardInfo(); break;
         case IDC_ADVANCED_INFO: OnAdvancedInfo(); break;
-        default: break;
+        default: CWizardPage::OnCommand(id); break;
     }
 }
-
-void CKestrinRecoveryModeDlg::OnCloseApp() { CWizardPage::OnCloseApp(nullptr, true); }
-
-// This page starts no worker: no busy test.
-void CKestrinRecoveryModeDlg::OnBack() { CWizardPage::OnBack(nullptr); }
 
 void CKestrinRecoveryModeDlg::OnStandardMode() {
     Radio(IDC_STANDARD)->setChecked(true);

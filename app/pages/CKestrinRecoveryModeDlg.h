@@ -13,8 +13,6 @@ public:
     explicit CKestrinRecoveryModeDlg(CWizardPage* parent);
     ~CKestrinRecoveryModeDlg() override;
 
-    void OnCloseApp();
-    void OnBack();
     void OnNext();
     void OnStandardMode();
     void OnAdvancedMode();

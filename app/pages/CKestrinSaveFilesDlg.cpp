@@ -19,11 +19,6 @@ namespace {
 
 const ButtonLook kSaveLook{166, 167, app::save::kSaveTooltip};
 
-std::atomic<int>* RunningFlag() {
-    CVeskaroApp* theApp = GetVeskaroApp();
-    return theApp ? &theApp->m_bProcessRunning : nullptr;
-}
-
 // White space as the kit's trimming knows it.
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -37,7 +32,11 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-CKestrinSaveFilesDlg::CKestrinSaveFilesDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {}
+CKestrinSaveFilesDlg::CKestrinSaveFilesDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {
+    // Busy while a save runs; the start page is three owners up (through the
+    // preview or file-list page and the recovery-mode page).
+    SetHandlerRules({Busy::WhileRunning, nullptr, 3, true, IDC_PROGRESS});
+}
 
 CKestrinSaveFilesDlg::~CKestrinSaveFilesDlg() {
     // The owner waits before it deletes a page; this covers any other path
@@ -64,40 +63,13 @@ bool CKestrinSaveFilesDlg::OnInitDialog() {
 
 void CKestrinSaveFilesDlg::OnCommand(int id) {
     switch (id) {
-        case IDC_HELP: OnHelpMenu(); break;
         case IDC_BACK: OnBack(); break;
-        case ui::IDCANCEL:
-        case IDC_CLOSE_ICON: OnCloseApp(); break;
-        case IDC_MINIMIZE: OnMinimize(); break;
         case IDC_HOME: OnHome(); break;
         case IDC_SAVE: OnSave(); break;
         case IDC_STOP: OnStop(); break;
         case IDC_BROWSE: OnBrowseDestination(); break;
-        default: break;
+        default: CWizardPage::OnCommand(id); break;
     }
-}
-
-core::LRESULT CKestrinSaveFilesDlg::OnWindowMessage(core::UINT msg, core::WPARAM wParam, core::LPARAM lParam) {
-    if (msg == core::WM_PROGRESS_RANGE) return OnProgressRange(wParam, lParam);
-    if (msg == core::WM_PROGRESS_POS) return OnProgressPos(wParam, lParam);
-    return CWizardPage::OnWindowMessage(msg, wParam, lParam);
-}
-
-core::LRESULT CKestrinSaveFilesDlg::OnProgressRange(core::WPARAM low, core::LPARAM high) {
-    return ShowProgressRange(IDC_PROGRESS, low, high);
-}
-
-core::LRESULT CKestrinSaveFilesDlg::OnProgressPos(core::WPARAM position, core::LPARAM) {
-    return ShowProgressPos(IDC_PROGRESS, position);
-}
-
-void CKestrinSaveFilesDlg::OnCloseApp() { CWizardPage::OnCloseApp(RunningFlag(), true); }
-void CKestrinSaveFilesDlg::OnBack() { CWizardPage::OnBack(RunningFlag()); }
-// The start page is three owners up (through the preview or file-list page
-// and the recovery-mode page).
-void CKestrinSaveFilesDlg::OnHome() { CWizardPage::OnHome(RunningFlag(), 3); }
-void CKestrinSaveFilesDlg::OnStop() {
-    if (std::atomic<int>* flag = RunningFlag()) CWizardPage::OnStop(*flag);
 }
 
 void CKestrinSaveFilesDlg::OnSave() {
@@ -129,7 +101,7 @@ void CKestrinSaveFilesDlg::OnSave() {
 }
 
 void CKestrinSaveFilesDlg::OnBrowseDestination() {
-    if (RefuseWhileBusy(RunningFlag())) return;
+    if (RefuseWhileBusy()) return;
     ui::FileDialogRequest request;
     request.owner = GetSafeHwnd();
     request.title = app::save::kBrowseTitle;

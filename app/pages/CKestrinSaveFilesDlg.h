@@ -40,16 +40,8 @@ public:
     // Waits for a worker that is still running (it uses the page).
     ~CKestrinSaveFilesDlg() override;
 
-    void OnCloseApp();
-    void OnBack();
-    void OnHome();
-    void OnStop();
     void OnSave();
     void OnBrowseDestination();
-    // Engine progress: a new range (the position first goes to 0) and a new
-    // position (0 is ignored). Both return 1.
-    platform::core::LRESULT OnProgressRange(platform::core::WPARAM low, platform::core::LPARAM high);
-    platform::core::LRESULT OnProgressPos(platform::core::WPARAM position, platform::core::LPARAM unused);
 
     // The save workers. Each runs on its own thread, changes the page only
     // through synchronous calls on the UI thread and clears the running
@@ -86,6 +78,4 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnCommand(int id) override;
-    platform::core::LRESULT OnWindowMessage(platform::core::UINT msg, platform::core::WPARAM wParam,
-                                            platform::core::LPARAM lParam) override;
 };

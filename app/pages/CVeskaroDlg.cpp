@@ -30,6 +30,8 @@ constexpr int IDI_APP = 128;
 
 CVeskaroDlg::CVeskaroDlg(CWizardPage* parent) : CWizardPage(IDD, parent) {
     setWindowIcon(QIcon(ui::LoadIconResource(IDI_APP)));
+    // Close leaves the work folder in place.
+    SetHandlerRules({Busy::Never, nullptr, 0, false, 0});
 }
 
 // The recovery-mode page object is not deleted here (its window goes with
@@ -52,19 +54,13 @@ bool CVeskaroDlg::OnInitDialog() {
 
 void CVeskaroDlg::OnCommand(int id) {
     switch (id) {
-        case ui::IDCANCEL:
-        case IDC_CLOSE_ICON: OnCloseApp(); break;
         case IDC_SINGLE_FILE: OnSingleFile(); break;
         case IDC_MULTIPLE_FILES: OnMultipleFiles(); break;
         case IDC_BROWSE: OnBrowse(); break;
-        case IDC_HELP: OnHelpMenu(); break;
         case IDC_NEXT: OnNext(); break;
-        case IDC_MINIMIZE: OnMinimize(); break;
-        default: break;
+        default: CWizardPage::OnCommand(id); break;
     }
 }
-
-void CVeskaroDlg::OnCloseApp() { CWizardPage::OnCloseApp(nullptr, false); }
 
 void CVeskaroDlg::OnSingleFile() {
     Radio(IDC_SINGLE_FILE)->setChecked(true);

@@ -12,7 +12,6 @@ public:
     explicit CVeskaroDlg(CWizardPage* parent = nullptr);
     ~CVeskaroDlg() override;
 
-    void OnCloseApp();
     void OnSingleFile();
     void OnMultipleFiles();
     void OnBrowse();

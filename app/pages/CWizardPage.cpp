@@ -39,6 +39,8 @@ void CWizardPage::InitFrame(int helpButtonId, std::initializer_list<std::pair<in
                             int minimizeId, int closeIconId) {
     InitHelpMenu(helpButtonId);
     for (const auto& [id, look] : buttons) SetButtonLook(id, look);
+    m_minimizeId = minimizeId;
+    m_closeIconId = closeIconId;
     SetIconButtonLook(minimizeId, kMinimizeLook);
     SetIconButtonLook(closeIconId, kCloseIconLook);
 }
@@ -67,21 +69,51 @@ void CWizardPage::DeleteWorkFolder() {
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
 }
 
-core::LRESULT CWizardPage::ShowProgressRange(int barId, core::WPARAM low, core::LPARAM high) {
-    if (ui::ProgressCtrl* bar = Progress(barId)) {
+core::LRESULT CWizardPage::OnProgressRange(core::WPARAM low, core::LPARAM high) {
+    if (ui::ProgressCtrl* bar = Progress(m_rules.progressBarId)) {
         bar->SetRange32(static_cast<int>(low), static_cast<int>(high));
         bar->SetPos(0);  // clamped into the new range
     }
     return 1;
 }
 
-core::LRESULT CWizardPage::ShowProgressPos(int barId, core::WPARAM position) {
+core::LRESULT CWizardPage::OnProgressPos(core::WPARAM position, core::LPARAM) {
     if (position != 0)
-        if (ui::ProgressCtrl* bar = Progress(barId)) bar->SetPos(static_cast<int>(position));
+        if (ui::ProgressCtrl* bar = Progress(m_rules.progressBarId)) bar->SetPos(static_cast<int>(position));
     return 1;
 }
 
-bool CWizardPage::RefuseWhileBusy(const std::atomic<int>* flag) {
+core::LRESULT CWizardPage::OnWindowMessage(core::UINT msg, core::WPARAM wParam, core::LPARAM lParam) {
+    if (m_rules.progressBarId != 0) {
+        if (msg == core::WM_PROGRESS_RANGE) return OnProgressRange(wParam, lParam);
+        if (msg == core::WM_PROGRESS_POS) return OnProgressPos(wParam, lParam);
+    }
+    return TemplateDialog::OnWindowMessage(msg, wParam, lParam);
+}
+
+void CWizardPage::OnCommand(int id) {
+    if (id == 0) return;  // no control has it; ids of controls a page lacks are 0
+    if (id == m_nHelpButtonId)
+        OnHelpMenu();
+    else if (id == m_minimizeId)
+        OnMinimize();
+    else if (id == ui::IDCANCEL || id == m_closeIconId)
+        OnCloseApp();
+}
+
+std::atomic<int>* CWizardPage::BusyFlag() const {
+    switch (m_rules.busy) {
+        case Busy::Never: return nullptr;
+        case Busy::WhileOwnFlag: return m_rules.ownFlag;
+        case Busy::WhileRunning: break;
+    }
+    // Looked up at each use: the application object may come and go.
+    CVeskaroApp* theApp = GetVeskaroApp();
+    return theApp ? &theApp->m_bProcessRunning : nullptr;
+}
+
+bool CWizardPage::RefuseWhileBusy() {
+    const std::atomic<int>* flag = BusyFlag();
     if (!flag || flag->load() != 1) return false;
     ui::KitMessageBox(GetSafeHwnd(), app::kBusyText, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
     return true;
@@ -99,39 +131,40 @@ void CWizardPage::OnHelpMenu() {
     }
 }
 
-void CWizardPage::OnCloseApp(const std::atomic<int>* busyFlag, bool deleteWorkFolder) {
-    if (RefuseWhileBusy(busyFlag)) return;
+void CWizardPage::OnCloseApp() {
+    if (RefuseWhileBusy()) return;
     if (ui::KitMessageBox(GetSafeHwnd(), app::kCloseQuestion, app::kAppCaption,
                           ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
         return;
     // A worker that a Stop asked to end may still use the work folder and
     // its page: the process ends only after it has.
     WaitForWorkers();
-    if (deleteWorkFolder) DeleteWorkFolder();
+    if (m_rules.closeDeletesWorkFolder) DeleteWorkFolder();
     core::PostMessage(GetSafeHwnd(), core::WM_QUIT, 0, 0);
 }
 
-void CWizardPage::OnStop(std::atomic<int>& flag) {
-    if (flag.load() != 1) return;
+void CWizardPage::OnStop() {
+    std::atomic<int>* flag = BusyFlag();
+    if (!flag || flag->load() != 1) return;
     if (ui::KitMessageBox(GetSafeHwnd(), app::kStopQuestion, app::kAppCaption,
                           ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES)
-        flag = 0;
+        *flag = 0;
 }
 
-void CWizardPage::OnBack(const std::atomic<int>* busyFlag) {
-    if (RefuseWhileBusy(busyFlag)) return;
+void CWizardPage::OnBack() {
+    if (RefuseWhileBusy()) return;
     WaitForWorkers();
     DeleteWorkFolder();
     if (TemplateDialog* before = GetParent()) before->ShowWindow(ui::SW_SHOW);
     DestroyWindow();
 }
 
-void CWizardPage::OnHome(const std::atomic<int>* busyFlag, int levels) {
-    if (RefuseWhileBusy(busyFlag)) return;
+void CWizardPage::OnHome() {
+    if (RefuseWhileBusy()) return;
     WaitForWorkers();
     DeleteWorkFolder();
     EndDialog(1);
     TemplateDialog* home = this;
-    for (int i = 0; i < levels && home; ++i) home = home->GetParent();
+    for (int i = 0; i < m_rules.homeLevels && home; ++i) home = home->GetParent();
     if (home) home->ShowWindow(ui::SW_SHOW);
 }

@@ -42,25 +42,63 @@ public:
     // commands.
     void WaitForWorkers();
 
-    // Shared handlers.
+    // Shared handlers; each serves every page as the page described itself
+    // once with SetHandlerRules.
     void OnMinimize();
     void OnHelpMenu();
-    // Close: the busy refusal when busyFlag is given and reads 1; then the
-    // question; on Yes the work folder is deleted (deleteWorkFolder) and the
-    // application's loop is asked to quit.
-    void OnCloseApp(const std::atomic<int>* busyFlag, bool deleteWorkFolder);
-    // Stop: the question only while flag reads 1; Yes clears it.
-    void OnStop(std::atomic<int>& flag);
-    // Back: the busy refusal when busyFlag reads 1; then the work folder is
-    // deleted, the page before shown and this page's window destroyed.
-    void OnBack(const std::atomic<int>* busyFlag);
-    // Home: the busy refusal when busyFlag reads 1; then the work folder is
-    // deleted, this page hidden and the page `levels` owners up shown.
-    void OnHome(const std::atomic<int>* busyFlag, int levels);
+    // Close: the busy refusal; then the question; on Yes the work folder is
+    // deleted (unless the page keeps it) and the application's loop is asked
+    // to quit.
+    void OnCloseApp();
+    // Stop: the question only while the busy flag reads 1; Yes clears it.
+    virtual void OnStop();
+    // Back: the busy refusal; then the work folder is deleted, the page
+    // before shown and this page's window destroyed.
+    void OnBack();
+    // Home: the busy refusal; then the work folder is deleted, this page
+    // hidden and the start page (homeLevels owners up) shown.
+    void OnHome();
+    // Engine progress on the page's progress bar: a new range starts at
+    // position 0; a position of 0 is ignored; positions are clamped into the
+    // range. Both answer 1.
+    platform::core::LRESULT OnProgressRange(platform::core::WPARAM low, platform::core::LPARAM high);
+    platform::core::LRESULT OnProgressPos(platform::core::WPARAM position, platform::core::LPARAM unused);
 
 protected:
-    // True (after the notice) when flag reads 1.
-    bool RefuseWhileBusy(const std::atomic<int>* flag);
+    // Which flag reads 1 while the page is busy: then Close, Back and Home
+    // refuse and Stop asks.
+    enum class Busy {
+        Never,         // the page starts no worker
+        WhileRunning,  // the application's running flag
+        WhileOwnFlag,  // a flag of the page's own (HandlerRules::ownFlag)
+    };
+    // What the shared handlers need to know of a page. A page sets it once,
+    // in its constructor; the defaults fit a page that starts no worker.
+    struct HandlerRules {
+        Busy busy = Busy::Never;
+        std::atomic<int>* ownFlag = nullptr;
+        // How many owners up the start page is (pages with Home).
+        int homeLevels = 0;
+        // Close deletes the work folder (every page but the start page).
+        bool closeDeletesWorkFolder = true;
+        // The bar that engine progress messages move (0: none; the page's
+        // window messages then pass on unhandled).
+        int progressBarId = 0;
+    };
+    void SetHandlerRules(const HandlerRules& rules) { m_rules = rules; }
+    // The page's busy flag as it stands now (null: never busy).
+    std::atomic<int>* BusyFlag() const;
+    // True (after the notice) when the busy flag reads 1.
+    bool RefuseWhileBusy();
+
+    // Routes the shared controls' commands (Help, minimize, Close and the
+    // close icon as InitFrame named them) to the shared handlers; a page
+    // handles its own commands and passes the rest here.
+    void OnCommand(int id) override;
+    // Engine progress reaches the progress bar of the rules.
+    platform::core::LRESULT OnWindowMessage(platform::core::UINT msg, platform::core::WPARAM wParam,
+                                            platform::core::LPARAM lParam) override;
+
     // The shared set-up steps in their order: the Help menu on its button,
     // each kit button's images and tooltip, then the two icon buttons.
     void InitFrame(int helpButtonId, std::initializer_list<std::pair<int, ButtonLook>> buttons, int minimizeId,
@@ -69,11 +107,6 @@ protected:
     void SetButtonLook(int id, const ButtonLook& look);
     void SetIconButtonLook(int id, const ButtonLook& look);
     void DeleteWorkFolder();
-    // The engine's progress on the progress bar barId (pages that run the
-    // engine): a new range starts at position 0; a position of 0 is ignored;
-    // positions are clamped into the range. Both answer 1.
-    platform::core::LRESULT ShowProgressRange(int barId, platform::core::WPARAM low, platform::core::LPARAM high);
-    platform::core::LRESULT ShowProgressPos(int barId, platform::core::WPARAM position);
 
     // The pages this page opened with Next that still exist.
     virtual std::vector<CWizardPage*> NextPages() const { return {}; }
@@ -102,4 +135,7 @@ protected:
 
 private:
     platform::ui::WorkerTracker m_worker;
+    HandlerRules m_rules;
+    int m_minimizeId = 0;
+    int m_closeIconId = 0;
 };

@@ -85,9 +85,11 @@ protected:
         page.Button(Page::IDC_SAVE)->click();
         return testsupport::WaitUntil([&] { return !page.Worker().IsAlive(); });
     }
+    // The names in folder, in name order; a folder that is missing or cannot
+    // be listed fails the test (so an empty answer means an empty folder).
     static std::vector<std::string> Names(const std::string& folder) {
         std::vector<core::DirEntry> entries;
-        core::ListDirectory(folder, entries);
+        if (!core::ListDirectory(folder, entries)) ADD_FAILURE() << "cannot list the folder " << folder;
         std::vector<std::string> names;
         for (const auto& entry : entries) names.push_back(entry.name);
         return names;

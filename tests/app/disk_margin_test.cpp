@@ -44,7 +44,9 @@ TEST_F(SaveDiskMarginTest, SingleFileIsReportedTooLargeForTheDiskInBothModes) {
         ASSERT_TRUE(RunSave(*page, destination));
         EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{texts::kTooLargeForDiskText});
         ExpectEndedState(*page, texts::kTooLargeForDiskText);
-        EXPECT_EQ(Names(destination + "/DOC.DOCX" + kSingleStamp), std::vector<std::string>{});
+        // Nothing is left of the file: its output folder is gone again.
+        EXPECT_FALSE(Exists(destination + "/DOC.DOCX" + kSingleStamp));
+        EXPECT_EQ(Names(destination), std::vector<std::string>{});
     }
 }
 

@@ -72,8 +72,10 @@ TEST_F(SaveMemoryBudgetTest, SingleFileIsReportedNotRecoveredInBothModes) {
             EXPECT_EQ(seam.BoxTexts(), std::vector<std::string>{texts::kTooLargeText});
             ExpectEndedState(*page, texts::kTooLargeText);
             EXPECT_EQ(page->m_pEngine, nullptr);
-            // Neither a page nor a package of what fitted.
-            EXPECT_EQ(Names(destination + "/BIG.DOCX" + kSingleStamp), std::vector<std::string>{});
+            // Neither a page nor a package of what fitted: the output folder
+            // is gone again.
+            EXPECT_FALSE(Exists(destination + "/BIG.DOCX" + kSingleStamp));
+            EXPECT_EQ(Names(destination), std::vector<std::string>{});
         }
     }
 }

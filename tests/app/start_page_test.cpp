@@ -1,6 +1,7 @@
 // The start page: its path check, the choice of one or several files,
 // Browse, and its set-up.
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <unistd.h>
 
@@ -52,7 +53,9 @@ TEST_F(StartPageTest, NextChecksThePathAsTyped) {
         app->m_nFileMode = 0;
         app->m_strSelectedFile = "before";
         page.ShowWindow(ui::SW_SHOW);
-        CKestrinRecoveryModeDlg* before = page.m_pRecoveryModeDlg;
+        // The page object Next made last; it is deleted when Next makes a new
+        // one (a new one may be given the freed object's address).
+        QPointer<CKestrinRecoveryModeDlg> before = page.m_pRecoveryModeDlg;
         page.Edit(kPath)->setText(QString::fromStdString(c.path));
         page.Button(kNext)->click();
         if (c.passes) {
@@ -60,7 +63,7 @@ TEST_F(StartPageTest, NextChecksThePathAsTyped) {
             EXPECT_EQ(app->m_nFileMode, FILE_MODE_SINGLE);
             EXPECT_EQ(app->m_strSelectedFile, c.path);
             ASSERT_NE(page.m_pRecoveryModeDlg, nullptr);
-            EXPECT_NE(page.m_pRecoveryModeDlg, before);
+            EXPECT_TRUE(before.isNull());
             EXPECT_TRUE(page.m_pRecoveryModeDlg->isVisible());
             EXPECT_FALSE(page.isVisible());
         } else {
