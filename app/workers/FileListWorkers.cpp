@@ -142,6 +142,9 @@ public:
     }
 
     Page* page() const { return m_page; }
+    std::vector<std::string> AskForPaths(const ui::FileDialogRequest& request) const {
+        return m_calls.AskForPaths(request);
+    }
 
 private:
     // Before a notice: the rows, labels and bar as they stand are painted,
@@ -165,11 +168,10 @@ private:
 int CKestrinAddMultipleFilesDlg::AddFilesThread(CKestrinAddMultipleFilesDlg* page) {
     FileListWorker worker(page, FileListWorker::Kind::AddFiles);
     ui::FileDialogRequest request;
-    request.owner = page->GetSafeHwnd();
     request.filter = kFileFilter;
     request.defaultExtension = kDefaultExtension;
     request.multiple = true;
-    std::vector<std::string> selection = ui::KitFileDialog(request);
+    std::vector<std::string> selection = worker.AskForPaths(request);
     if (!selection.empty()) {
         worker.BusyStart();
         int count = static_cast<int>(selection.size());
@@ -191,10 +193,9 @@ int CKestrinAddMultipleFilesDlg::AddFilesThread(CKestrinAddMultipleFilesDlg* pag
 int CKestrinAddMultipleFilesDlg::SearchFolderThread(CKestrinAddMultipleFilesDlg* page) {
     FileListWorker worker(page, FileListWorker::Kind::SearchFolder);
     ui::FileDialogRequest request;
-    request.owner = page->GetSafeHwnd();
     request.title = kFolderPickerTitle;
     request.folder = true;
-    std::vector<std::string> chosen = ui::KitFileDialog(request);
+    std::vector<std::string> chosen = worker.AskForPaths(request);
     if (chosen.empty()) return 1;
     std::string folder = TrimWhitespace(chosen.front());
     if (folder.empty() || !core::IsDirectoryFollowing(folder)) return 1;

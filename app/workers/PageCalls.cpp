@@ -6,6 +6,7 @@
 #include "app/texts/AppTexts.h"
 #include "platform/ui/KitControls.h"
 #include "platform/ui/KitDialog.h"
+#include "platform/ui/KitServices.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TemplateDialog.h"
 
@@ -60,4 +61,9 @@ void PageCalls::AppendLine(int id, const std::string& line) const {
 
 void PageCalls::Notice(const std::string& text) const {
     ui::KitMessageBox(m_hWnd, text, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
+}
+
+std::vector<std::string> PageCalls::AskForPaths(ui::FileDialogRequest request) const {
+    request.owner = m_hWnd;
+    return ui::KitFileDialog(request);
 }

@@ -6,8 +6,10 @@
 // no widget themselves.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Messages.h"
+#include "platform/ui/DialogSeam.h"
 
 namespace platform::ui {
 class TemplateDialog;
@@ -33,6 +35,9 @@ public:
     void AppendLine(int id, const std::string& line) const;
     // An information notice owned by the page; returns once it is closed.
     void Notice(const std::string& text) const;
+    // The open-file dialog or folder picker of request, owned by the page;
+    // the paths chosen, none when cancelled.
+    std::vector<std::string> AskForPaths(platform::ui::FileDialogRequest request) const;
 
 private:
     platform::ui::TemplateDialog* m_page;

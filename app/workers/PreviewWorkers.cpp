@@ -58,7 +58,7 @@ public:
         return path;
     }
 
-    void DeleteEngine() const {
+    void DeleteEngine() {
         if (m_page->m_pEngine) {
             ::DeleteEngine(m_page->m_pEngine);
             m_page->m_pEngine = nullptr;
@@ -66,7 +66,7 @@ public:
     }
     // A leftover engine is deleted; a new one is stored in the page and
     // reports its progress to it.
-    CDocxParser& NewEngine() const {
+    CDocxParser& NewEngine() {
         DeleteEngine();
         m_page->m_pEngine = new CDocxParser;
         m_page->m_pEngine->m_hNotifyWnd = Hwnd();
@@ -170,8 +170,10 @@ int StandardPreview(CVeskaroApp& theApp, PreviewPage& page) {
     page.SetStatus(app::kScanningStatus);
     if (engine.OpenDocumentXml(DocumentPartPath(folders.package)) != 1)
         return StandardAbort(theApp, page);
+    // The preview shows "Analyzing" before the scan, and nothing after it.
     page.SetStatus(app::kAnalyzingStatus);
-    const StepResult found = ExtractText(engine, !theApp.m_arrImageFiles.empty(), page.Status(), nullptr);
+    const StepResult found =
+        ExtractText(engine, !theApp.m_arrImageFiles.empty(), page.Status(), /*afterScan=*/nullptr);
     if (found.tooLarge) return StandardAbort(theApp, page, app::kTooLargeText);
     // Neither text nor picture: nothing was recovered.
     if (!found.found) return StandardAbort(theApp, page);
@@ -246,10 +248,11 @@ int AdvancedPreview(CVeskaroApp& theApp, PreviewPage& page) {
     page.SetStatus(app::kScanningStatus);
     if (engine.OpenDocumentXml(DocumentPartPath(folders.package)) != 1) return AdvancedAbort(theApp, page);
     page.SetStatus(app::kAnalyzingStatus);
-    // A trial: the rebuild's own result is not acted on, only the packing's.
+    // A trial: the rebuild runs under "Extracting" and its own result is not
+    // acted on, only the packing's.
     int rebuilt = 0;
     const StepResult found = RebuildDocument(engine, !theApp.m_arrImageFiles.empty(), folders, page.Status(),
-                                             nullptr, app::kExtractingStatus, &rebuilt);
+                                             /*afterScan=*/nullptr, app::kExtractingStatus, &rebuilt);
     if (engine.IsOpen()) engine.Close();
     if (found.tooLarge) {
         page.AppendLog(app::kTooLargeText);

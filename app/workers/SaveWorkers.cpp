@@ -199,6 +199,7 @@ int SaveStandard(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
         return 0;
     }
     CDocxParser& engine = *page->m_pEngine;
+    // The save shows "Scanning" before the scan and "Analyzing" after it.
     calls.SetStatusText(texts::kScanningStatus);
     const StepResult found = ExtractText(engine, file.hasPictures, calls.Status(), texts::kAnalyzingStatus);
     calls.SetStatusText(texts::kWritingStatus);
@@ -227,7 +228,7 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     // large, or a document that could not be written whole).
     int rebuilt = 0;
     const StepResult found = RebuildDocument(engine, file.hasPictures, file.folders, calls.Status(),
-                                             texts::kAnalyzingStatus, nullptr, &rebuilt);
+                                             texts::kAnalyzingStatus, /*beforeRebuild=*/nullptr, &rebuilt);
     if (found.tooLarge) {
         t_tooLarge = true;
         rebuilt = 0;
