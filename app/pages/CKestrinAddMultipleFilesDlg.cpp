@@ -16,10 +16,6 @@ namespace {
 constexpr int IDB_FILE_IMAGE = 156;
 constexpr int kFileNameColumnWidth = 700;
 
-// Message that runs a call of a worker on the page's thread (lParam: the
-// call, a std::function<LRESULT()>).
-constexpr core::UINT WM_CALL_ON_PAGE = core::WM_USER + 0x200;
-
 const ButtonLook kAddFilesLook{137, 138, "Add Docx file(s) in the list."};
 const ButtonLook kRemoveFilesLook{164, 165, "Remove selected Docx file(s) from the list"};
 const ButtonLook kRemoveAllLook{162, 163, "Remove all Docx file(s) from the list"};
@@ -91,17 +87,6 @@ void CKestrinAddMultipleFilesDlg::OnCommand(int id) {
         case IDC_REMOVE_ALL: OnRemoveAll(); break;
         default: CWizardPage::OnCommand(id); break;
     }
-}
-
-core::LRESULT CKestrinAddMultipleFilesDlg::OnWindowMessage(core::UINT msg, core::WPARAM wParam,
-                                                           core::LPARAM lParam) {
-    if (msg == WM_CALL_ON_PAGE && lParam)
-        return (*reinterpret_cast<const std::function<core::LRESULT()>*>(lParam))();
-    return CWizardPage::OnWindowMessage(msg, wParam, lParam);
-}
-
-core::LRESULT CKestrinAddMultipleFilesDlg::CallOnPage(const std::function<core::LRESULT()>& fn) {
-    return core::SendMessage(GetSafeHwnd(), WM_CALL_ON_PAGE, 0, reinterpret_cast<core::LPARAM>(&fn));
 }
 
 void CKestrinAddMultipleFilesDlg::UpdateCountLabels() {

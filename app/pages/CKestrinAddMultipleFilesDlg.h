@@ -96,15 +96,8 @@ protected:
     bool OnInitDialog() override;
     void OnCommand(int id) override;
     std::vector<CWizardPage*> NextPages() const override;
-    platform::core::LRESULT OnWindowMessage(platform::core::UINT msg, platform::core::WPARAM wParam,
-                                            platform::core::LPARAM lParam) override;
 
 private:
-    friend class FileListWorker;
-
-    // Runs fn on the UI thread with the page's window alive and waits for
-    // its result; 0 without running it once the window is gone.
-    platform::core::LRESULT CallOnPage(const std::function<platform::core::LRESULT()>& fn);
     // The busy refusal, also while a worker that a Stop asked to end is
     // still alive (it still fills the list and uses the page).
     bool RefuseWhileListWorkerAlive();

@@ -1,7 +1,6 @@
 #include "app/pages/CKestrinSaveFilesDlg.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QLineEdit>
 
 #include "app/texts/AppTexts.h"
@@ -11,7 +10,6 @@
 #include "platform/core/Paths.h"
 #include "platform/ui/KitControls.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/UiBridge.h"
 
 using namespace platform;
 
@@ -110,68 +108,4 @@ void CKestrinSaveFilesDlg::OnBrowseDestination() {
     if (chosen.empty()) return;
     const std::string path = Trimmed(chosen.front());
     if (core::IsDirectoryFollowing(path)) Edit(IDC_DESTINATION)->setText(QString::fromStdString(path));
-}
-
-// ---- worker side: every call below runs on the UI thread and waits ----
-
-CKestrinSaveFilesDlg::SaveInputs CKestrinSaveFilesDlg::ReadSaveInputs(bool withList) {
-    SaveInputs inputs;
-    ui::UiBridge::Instance().RunOnUiThread([&] {
-        inputs.destination = Edit(IDC_DESTINATION)->text().toStdString();
-        inputs.saveImages = CheckBox(IDC_SAVE_IMAGES)->isChecked();
-        if (CVeskaroApp* theApp = GetVeskaroApp()) {
-            inputs.recoveryMode = theApp->m_nRecoveryMode;
-            inputs.selectedFile = theApp->m_strSelectedFile;
-            // The list belongs to the file-list page; the guard is null once
-            // that page's list is gone.
-            if (withList)
-                if (ui::ListCtrl* list = theApp->m_pFileListCtrl) {
-                    const int count = list->GetItemCount();
-                    for (int i = 0; i < count; ++i) inputs.listPaths.push_back(list->GetItemText(i));
-                }
-        }
-    });
-    return inputs;
-}
-
-void CKestrinSaveFilesDlg::EnterSavingState(const std::string* fileText) {
-    ui::UiBridge::Instance().RunOnUiThread([&] {
-        Edit(IDC_DESTINATION)->setEnabled(false);
-        CheckBox(IDC_SAVE_IMAGES)->setEnabled(false);
-        GetDlgItem(IDC_SAVE)->hide();
-        GetDlgItem(IDC_STOP)->show();
-        GetDlgItem(IDC_FILE_TEXT)->show();
-        GetDlgItem(IDC_STATUS)->show();
-        if (fileText) Static(IDC_FILE_TEXT)->setText(QString::fromStdString(*fileText));
-        GetDlgItem(IDC_PROGRESS)->show();
-    });
-}
-
-bool CKestrinSaveFilesDlg::IsSaveImagesTicked() {
-    bool ticked = false;
-    ui::UiBridge::Instance().RunOnUiThread([&] { ticked = CheckBox(IDC_SAVE_IMAGES)->isChecked(); });
-    return ticked;
-}
-
-void CKestrinSaveFilesDlg::SetStatusText(const std::string& text) {
-    ui::UiBridge::Instance().RunOnUiThread([&] { Static(IDC_STATUS)->setText(QString::fromStdString(text)); });
-}
-
-void CKestrinSaveFilesDlg::SetFileText(const std::string& text) {
-    ui::UiBridge::Instance().RunOnUiThread([&] { Static(IDC_FILE_TEXT)->setText(QString::fromStdString(text)); });
-}
-
-void CKestrinSaveFilesDlg::LeaveSavingState(const std::string& status, bool resetProgress) {
-    ui::UiBridge::Instance().RunOnUiThread([&] {
-        Static(IDC_STATUS)->setText(QString::fromStdString(status));
-        // Shown also when the save failed before the saving state began.
-        GetDlgItem(IDC_STATUS)->show();
-        GetDlgItem(IDC_STOP)->hide();
-        GetDlgItem(IDC_SAVE)->show();
-        if (resetProgress) Progress(IDC_PROGRESS)->SetPos(0);
-        GetDlgItem(IDC_PROGRESS)->hide();
-        Edit(IDC_DESTINATION)->setEnabled(true);
-        CheckBox(IDC_SAVE_IMAGES)->setEnabled(true);
-        GetDlgItem(IDC_FILE_TEXT)->hide();
-    });
 }

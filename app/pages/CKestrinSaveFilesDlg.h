@@ -50,27 +50,6 @@ public:
     static int SaveSingleFileThread(CKestrinSaveFilesDlg* page);
     static int SaveMultipleFilesThread(CKestrinSaveFilesDlg* page);
 
-    // What a save works from, read on the UI thread in one call.
-    struct SaveInputs {
-        std::string destination;  // the edit's text, untrimmed
-        bool saveImages = false;
-        int recoveryMode = 0;
-        std::string selectedFile;            // the single-file save's input
-        std::vector<std::string> listPaths;  // the multiple-files save's inputs
-    };
-    // Worker side: each call runs on the UI thread and waits.
-    SaveInputs ReadSaveInputs(bool withList);
-    // Edit and check box disabled, Save hidden, Stop, per-file text, status
-    // text and progress bar shown; the per-file text set when given.
-    void EnterSavingState(const std::string* fileText);
-    bool IsSaveImagesTicked();
-    void SetStatusText(const std::string& text);
-    void SetFileText(const std::string& text);
-    // The end of a save: the status text set and shown, Save shown, Stop, progress bar
-    // and per-file text hidden, edit and check box enabled; the bar also goes
-    // back to 0 when resetProgress.
-    void LeaveSavingState(const std::string& status, bool resetProgress);
-
     // The engine of the per-file save that runs (made and deleted by it;
     // null otherwise). Used by the worker's thread only.
     std::unique_ptr<CDocxParser> m_pEngine;

@@ -8,8 +8,10 @@
 
 #include "app/texts/AppTexts.h"
 #include "app/pages/CKestrinAddMultipleFilesDlg.h"
+#include "app/workers/PageCalls.h"
 #include "platform/core/AsciiCase.h"
 #include "platform/core/Paths.h"
+#include "platform/ui/KitDialog.h"
 #include "platform/ui/KitServices.h"
 #include "platform/ui/MessageBox.h"
 
@@ -46,14 +48,15 @@ bool CountsAsFile(core::EntryType type, const std::string& path) {
 
 }  // namespace
 
-// The worker's side of the page: every control change is one synchronous
-// call to the UI thread, made in the order the worker needs it.
+// The steps both workers run on the page: every control change is one
+// call through the worker-to-page adapter, made in the order the worker
+// needs it.
 class FileListWorker {
 public:
     using Page = CKestrinAddMultipleFilesDlg;
     enum class Kind { AddFiles, SearchFolder };
 
-    FileListWorker(Page* page, Kind kind) : m_page(page), m_kind(kind) {}
+    FileListWorker(Page* page, Kind kind) : m_page(page), m_calls(page), m_kind(kind) {}
 
     // The busy start: the flag first, then the controls; the progress bar
     // is shown here by the add-files worker only.
@@ -112,8 +115,7 @@ public:
             if (type == core::EntryType::Missing) {
                 std::string text = m_kind == Kind::SearchFolder ? path + kNotValidText : kNotValidText;
                 ShowPageCurrent();
-                ui::KitMessageBox(m_page->GetSafeHwnd(), text, app::kAppCaption,
-                                  ui::MB_OK | ui::MB_ICONINFORMATION);
+                m_calls.Notice(text);
                 return true;
             }
             // Only files are listed: a folder, FIFO, socket or device is
@@ -140,6 +142,9 @@ public:
     }
 
     Page* page() const { return m_page; }
+    std::vector<std::string> AskForPaths(const ui::FileDialogRequest& request) const {
+        return m_calls.AskForPaths(request);
+    }
 
 private:
     // Before a notice: the rows, labels and bar as they stand are painted,
@@ -151,13 +156,11 @@ private:
 
     template <class Fn>
     void OnPage(Fn fn) {
-        m_page->CallOnPage([this, &fn]() -> core::LRESULT {
-            fn(*m_page);
-            return 0;
-        });
+        m_calls.Run([this, &fn] { fn(*m_page); });
     }
 
     Page* m_page;
+    PageCalls m_calls;
     Kind m_kind;
     bool m_suppressDuplicates = false;  // "Do not show again" ticked in this run
 };
@@ -165,11 +168,10 @@ private:
 int CKestrinAddMultipleFilesDlg::AddFilesThread(CKestrinAddMultipleFilesDlg* page) {
     FileListWorker worker(page, FileListWorker::Kind::AddFiles);
     ui::FileDialogRequest request;
-    request.owner = page->GetSafeHwnd();
     request.filter = kFileFilter;
     request.defaultExtension = kDefaultExtension;
     request.multiple = true;
-    std::vector<std::string> selection = ui::KitFileDialog(request);
+    std::vector<std::string> selection = worker.AskForPaths(request);
     if (!selection.empty()) {
         worker.BusyStart();
         int count = static_cast<int>(selection.size());
@@ -191,10 +193,9 @@ int CKestrinAddMultipleFilesDlg::AddFilesThread(CKestrinAddMultipleFilesDlg* pag
 int CKestrinAddMultipleFilesDlg::SearchFolderThread(CKestrinAddMultipleFilesDlg* page) {
     FileListWorker worker(page, FileListWorker::Kind::SearchFolder);
     ui::FileDialogRequest request;
-    request.owner = page->GetSafeHwnd();
     request.title = kFolderPickerTitle;
     request.folder = true;
-    std::vector<std::string> chosen = ui::KitFileDialog(request);
+    std::vector<std::string> chosen = worker.AskForPaths(request);
     if (chosen.empty()) return 1;
     std::string folder = TrimWhitespace(chosen.front());
     if (folder.empty() || !core::IsDirectoryFollowing(folder)) return 1;
@@ -222,7 +223,7 @@ int CKestrinAddMultipleFilesDlg::SearchFolderThread(CKestrinAddMultipleFilesDlg*
 }
 
 int CKestrinAddMultipleFilesDlg::IsNotInList(std::string path) {
-    return static_cast<int>(CallOnPage([this, &path]() -> core::LRESULT {
+    return static_cast<int>(ui::CallOnWindow(GetSafeHwnd(), [this, &path]() -> core::LRESULT {
         return List(IDC_LIST)->FindItemNoCase(path) < 0 ? 1 : 0;
     }));
 }

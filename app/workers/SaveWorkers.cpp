@@ -2,28 +2,104 @@
 // into a new output folder below the destination.
 #include "app/workers/SaveWorkers.h"
 
-#include "app/texts/AppTexts.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
 #include "app/pages/CKestrinSaveFilesDlg.h"
 #include "app/application/CVeskaroApp.h"
 #include "app/application/ImageFiles.h"
 #include "app/workers/OutputFolderName.h"
-#include "app/workfolder/PackageFolder.h"
+#include "app/workers/PageCalls.h"
+#include "app/workers/RecoverySteps.h"
 #include "app/workers/SaveNotice.h"
 #include "app/texts/SaveTexts.h"
 #include "app/workers/UnzipInputAndTemplate.h"
 #include "engine/CDocxParser.h"
-#include "engine/FolderPacking.h"
-#include "engine/HtmlPreviewWriter.h"
-#include "engine/PackageRebuild.h"
 #include "engine/PartNames.h"
-#include "engine/RecoveredText.h"
 #include "platform/core/Paths.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/KitControls.h"
 
 using namespace platform;
 namespace texts = app::save;
+using Page = CKestrinSaveFilesDlg;
 
 namespace {
+
+// What a save works from, read on the UI thread in one call.
+struct SaveInputs {
+    std::string destination;  // the edit's text, untrimmed
+    int recoveryMode = 0;
+    std::string selectedFile;            // the single-file save's input
+    std::vector<std::string> listPaths;  // the multiple-files save's inputs
+};
+
+// The save page as its workers reach it, through the one worker-to-page
+// adapter.
+class SavePage : public PageCalls {
+public:
+    explicit SavePage(Page* page) : PageCalls(page), m_page(page) {}
+
+    SaveInputs ReadSaveInputs(bool withList) const {
+        SaveInputs inputs;
+        Run([&] {
+            inputs.destination = m_page->Edit(Page::IDC_DESTINATION)->text().toStdString();
+            if (CVeskaroApp* theApp = GetVeskaroApp()) {
+                inputs.recoveryMode = theApp->m_nRecoveryMode;
+                inputs.selectedFile = theApp->m_strSelectedFile;
+                // The list belongs to the file-list page; the guard is null once
+                // that page's list is gone.
+                if (withList)
+                    if (ui::ListCtrl* list = theApp->m_pFileListCtrl) {
+                        const int count = list->GetItemCount();
+                        for (int i = 0; i < count; ++i) inputs.listPaths.push_back(list->GetItemText(i));
+                    }
+            }
+        });
+        return inputs;
+    }
+    // Edit and check box disabled, Save hidden, Stop, per-file text, status
+    // text and progress bar shown; the per-file text set when given.
+    void EnterSavingState(const std::string* fileText) const {
+        Run([&] {
+            m_page->Edit(Page::IDC_DESTINATION)->setEnabled(false);
+            m_page->CheckBox(Page::IDC_SAVE_IMAGES)->setEnabled(false);
+            m_page->GetDlgItem(Page::IDC_SAVE)->hide();
+            m_page->GetDlgItem(Page::IDC_STOP)->show();
+            m_page->GetDlgItem(Page::IDC_FILE_TEXT)->show();
+            m_page->GetDlgItem(Page::IDC_STATUS)->show();
+            if (fileText) m_page->Static(Page::IDC_FILE_TEXT)->setText(QString::fromStdString(*fileText));
+            m_page->GetDlgItem(Page::IDC_PROGRESS)->show();
+        });
+    }
+    bool IsSaveImagesTicked() const { return IsChecked(Page::IDC_SAVE_IMAGES); }
+    void SetStatusText(const std::string& text) const { SetText(Page::IDC_STATUS, text); }
+    void SetFileText(const std::string& text) const { SetText(Page::IDC_FILE_TEXT, text); }
+    // The end of a save: the status text set and shown, Save shown, Stop,
+    // progress bar and per-file text hidden, edit and check box enabled; the
+    // bar also goes back to 0 when resetProgress.
+    void LeaveSavingState(const std::string& status, bool resetProgress) const {
+        Run([&] {
+            m_page->Static(Page::IDC_STATUS)->setText(QString::fromStdString(status));
+            // Shown also when the save failed before the saving state began.
+            m_page->GetDlgItem(Page::IDC_STATUS)->show();
+            m_page->GetDlgItem(Page::IDC_STOP)->hide();
+            m_page->GetDlgItem(Page::IDC_SAVE)->show();
+            if (resetProgress) m_page->Progress(Page::IDC_PROGRESS)->SetPos(0);
+            m_page->GetDlgItem(Page::IDC_PROGRESS)->hide();
+            m_page->Edit(Page::IDC_DESTINATION)->setEnabled(true);
+            m_page->CheckBox(Page::IDC_SAVE_IMAGES)->setEnabled(true);
+            m_page->GetDlgItem(Page::IDC_FILE_TEXT)->hide();
+        });
+    }
+    // The step texts go to the status text.
+    StepStatus Status() const {
+        return [this](const char* text) { SetStatusText(text); };
+    }
+
+private:
+    Page* m_page;
+};
 
 // Set by a per-file save whose package was too large for the free disk
 // space; read by the worker that called it.
@@ -31,10 +107,8 @@ thread_local bool t_tooLargeForDisk = false;
 
 // The work-folder paths of one per-file save.
 struct PreparedFile {
-    std::string name;            // the input's file name
-    std::string packageFolder;   // the damaged package extracted, ending in "/"
-    std::string templateFolder;  // the template package extracted, ending in "/"
-    bool hasPictures = false;    // the package holds an image file
+    InputFolders folders;      // the input's name, its extracted package and template
+    bool hasPictures = false;  // the package holds an image file
 };
 
 // The preparation that both per-file saves share: extraction of the input
@@ -44,38 +118,33 @@ struct PreparedFile {
 // refused, an extraction failed, the package folder is missing after the
 // extraction, the image folder cannot be made, a picture cannot be copied or
 // the document part cannot be opened), with no engine left.
-int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, const std::string& outputFolder,
-                    PreparedFile& file) {
+int PrepareFileSave(Page* page, const SavePage& calls, const std::string& inputPath,
+                    const std::string& outputFolder, PreparedFile& file) {
     CVeskaroApp* theApp = GetVeskaroApp();
     if (!theApp) return 0;
     const std::string workFolder = theApp->GetTempWorkFolder();
     if (workFolder.empty()) return 0;
-    file.name = theApp->FileNameOfPath(inputPath);
-    file.packageFolder = app::MakePackageFolder(workFolder, file.name);
-    file.templateFolder = workFolder + texts::kTemplateFolderName + "/";
-    core::MakeDirectory(file.templateFolder);
-    std::string templatePath;
-    theApp->WriteTemplateDocx(templatePath);
+    file.folders = MakeInputFolders(*theApp, workFolder, inputPath);
     // A failed extraction (a write that failed, such as on a full disk)
     // leaves parts cut short: no recovery.
-    if (UnzipInputAndTemplate(inputPath, templatePath, file.packageFolder, file.templateFolder,
-                              page->GetSafeHwnd(), &t_tooLargeForDisk) != 1)
+    if (UnzipInputAndTemplate(inputPath, file.folders.templatePackage, file.folders.package, file.folders.templ,
+                              calls.Hwnd(), &t_tooLargeForDisk) != 1)
         return 0;
-    if (!core::IsDirectory(file.packageFolder)) return 0;
-    file.hasPictures = app::HoldsImageFiles(file.packageFolder);
+    if (!core::IsDirectory(file.folders.package)) return 0;
+    file.hasPictures = app::HoldsImageFiles(file.folders.package);
 
-    if (page->IsSaveImagesTicked()) {
-        page->SetStatusText(texts::kSavingImagesStatus);
+    if (calls.IsSaveImagesTicked()) {
+        calls.SetStatusText(texts::kSavingImagesStatus);
         const std::string imageFolder = outputFolder + texts::kImagesFolderName;
         if (!core::MakeDirectory(imageFolder)) return 0;
         theApp->m_strImageFolder = imageFolder;
-        if (theApp->CopyImageFiles(core::WithoutTrailingSlash(file.packageFolder)) != 1) return 0;
+        if (theApp->CopyImageFiles(core::WithoutTrailingSlash(file.folders.package)) != 1) return 0;
     }
 
     page->m_pEngine.reset();
     page->m_pEngine = std::make_unique<CDocxParser>();
-    page->m_pEngine->m_hNotifyWnd = page->GetSafeHwnd();
-    if (page->m_pEngine->OpenDocumentXml(DocumentPartPath(file.packageFolder)) != 1) {
+    page->m_pEngine->m_hNotifyWnd = calls.Hwnd();
+    if (page->m_pEngine->OpenDocumentXml(DocumentPartPath(file.folders.package)) != 1) {
         page->m_pEngine.reset();
         return 0;
     }
@@ -85,12 +154,6 @@ int PrepareFileSave(CKestrinSaveFilesDlg* page, const std::string& inputPath, co
 // Set by a per-file save that failed because the document outgrew the
 // engine's memory budget; read by the worker that called it.
 thread_local bool t_tooLarge = false;
-
-// Marks the save as failed for want of memory when the engine says so.
-bool TooLarge(const CDocxParser& engine) {
-    if (engine.MemoryBudgetExceeded()) t_tooLarge = true;
-    return t_tooLarge;
-}
 
 // Why the last per-file save was not recovered, when it was too large.
 const char* TooLargeText() { return t_tooLargeForDisk ? texts::kTooLargeForDiskText : texts::kTooLargeText; }
@@ -126,72 +189,58 @@ void ClearRunningFlag() {
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->m_bProcessRunning = 0;
 }
 
-void Notice(CKestrinSaveFilesDlg* page, const std::string& text) {
-    ui::KitMessageBox(page->GetSafeHwnd(), text, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
-}
-
 }  // namespace
 
 int SaveStandard(CKestrinSaveFilesDlg* page, std::string inputPath, std::string outputFolder) {
+    const SavePage calls(page);
     PreparedFile file;
-    if (PrepareFileSave(page, inputPath, outputFolder, file) != 1) {
-        page->SetStatusText(texts::kSaveAbortedText);
+    if (PrepareFileSave(page, calls, inputPath, outputFolder, file) != 1) {
+        calls.SetStatusText(texts::kSaveAbortedText);
         return 0;
     }
     CDocxParser& engine = *page->m_pEngine;
-    page->SetStatusText(texts::kScanningStatus);
-    const int scanned = engine.ScanTags();
-    page->SetStatusText(texts::kAnalyzingStatus);
-    if (scanned == 1) {
-        page->SetStatusText(texts::kPreparingStatus);
-        engine.PruneTableTags();
-        page->SetStatusText(texts::kExtractingStatus);
-        engine.ExtractRuns();
-    }
-    page->SetStatusText(texts::kWritingStatus);
-    page->SetStatusText(texts::kVerifyingStatus);
-    page->SetStatusText(texts::kCreatingOutputStatus);
+    // The save shows "Scanning" before the scan and "Analyzing" after it.
+    calls.SetStatusText(texts::kScanningStatus);
+    const StepResult found = ExtractText(engine, file.hasPictures, calls.Status(), texts::kAnalyzingStatus);
+    calls.SetStatusText(texts::kWritingStatus);
+    calls.SetStatusText(texts::kVerifyingStatus);
+    calls.SetStatusText(texts::kCreatingOutputStatus);
     // A page that could not be written whole is not left behind. A file
     // that gave neither text nor picture is not recovered: no empty page.
-    const bool tooLarge = TooLarge(engine);
-    const bool anything = RunsHoldText(engine) || file.hasPictures;
-    const int written =
-        tooLarge || !anything ? 0 : WriteHtmlPreview(engine, outputFolder + texts::kRenderingFileName);
-    if (!tooLarge && anything && written != 1) core::RemoveFile(outputFolder + texts::kRenderingFileName);
-    if (!anything) page->SetStatusText(texts::kSaveAbortedText);
+    if (found.tooLarge) t_tooLarge = true;
+    const int written = found.Recovered() ? WriteRendering(engine, outputFolder + texts::kRenderingFileName) : 0;
+    if (!found.found) calls.SetStatusText(texts::kSaveAbortedText);
     engine.ReleaseBuffers();
     if (engine.IsOpen()) engine.Close();
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
     page->m_pEngine.reset();
-    return written == 1 ? 1 : 0;
+    return written;
 }
 
 int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string outputFolder) {
+    const SavePage calls(page);
     PreparedFile file;
-    if (PrepareFileSave(page, inputPath, outputFolder, file) != 1) return 0;
+    if (PrepareFileSave(page, calls, inputPath, outputFolder, file) != 1) return 0;
     CDocxParser& engine = *page->m_pEngine;
-    page->SetStatusText(texts::kScanningStatus);
-    engine.ScanTags();
-    page->SetStatusText(texts::kAnalyzingStatus);
-    page->SetStatusText(texts::kPreparingStatus);
-    engine.PruneTableTags();
+    calls.SetStatusText(texts::kScanningStatus);
     // A file that gave neither text nor picture is not recovered: no
-    // package with an empty body.
-    const bool recoverable = !TooLarge(engine) && (file.hasPictures || TagsHoldText(engine));
-    int rebuilt = recoverable ? RebuildDocxFolder(engine, file.packageFolder, file.templateFolder) : 0;
-    if (TooLarge(engine)) rebuilt = 0;  // the rebuild's own arrays outgrew the budget
-    page->SetStatusText(texts::kExtractingStatus);
+    // package with an empty body; nor is one whose rebuild failed (too
+    // large, or a document that could not be written whole).
+    int rebuilt = 0;
+    const StepResult found = RebuildDocument(engine, file.hasPictures, file.folders, calls.Status(),
+                                             texts::kAnalyzingStatus, /*beforeRebuild=*/nullptr, &rebuilt);
+    if (found.tooLarge) {
+        t_tooLarge = true;
+        rebuilt = 0;
+    }
+    calls.SetStatusText(texts::kExtractingStatus);
     if (engine.IsOpen()) engine.Close();
-    page->SetStatusText(texts::kWritingStatus);
-    // An empty name would make the package's path the output folder itself;
-    // a failed rebuild (too large, or a document that could not be written
-    // whole) leaves nothing worth packing.
-    const bool packable = !file.name.empty() && rebuilt == 1;
-    const int packed = packable ? PackFolder(outputFolder + file.name, file.templateFolder) : 0;
-    // Nor is a package that could not be written whole.
-    if (packable && packed != 1) core::RemoveFile(outputFolder + file.name);
-    page->SetStatusText(texts::kVerifyingStatus);
-    page->SetStatusText(texts::kCreatingOutputStatus);
+    calls.SetStatusText(texts::kWritingStatus);
+    // An empty name would make the package's path the output folder itself.
+    const bool packable = !file.folders.name.empty() && rebuilt == 1;
+    const int packed = packable ? WritePackage(outputFolder + file.folders.name, file.folders.templ) : 0;
+    calls.SetStatusText(texts::kVerifyingStatus);
+    calls.SetStatusText(texts::kCreatingOutputStatus);
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
     page->m_pEngine.reset();
     // A package without the recovered document (its rebuild failed) is no
@@ -200,16 +249,17 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
 }
 
 int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
+    const SavePage calls(page);
     int result = 0;
     t_tooLarge = false;
     t_tooLargeForDisk = false;
     std::string outputFolder;
     try {
-        const SaveInputs inputs = page->ReadSaveInputs(false);
+        const SaveInputs inputs = calls.ReadSaveInputs(false);
         outputFolder = MakeOutputFolder(inputs.destination, inputs.selectedFile, app::StampForm::SingleFile);
         if (!outputFolder.empty()) {
             const std::string fileText = FileText(inputs.selectedFile);
-            page->EnterSavingState(&fileText);
+            calls.EnterSavingState(&fileText);
             result = SaveByMode(page, inputs.recoveryMode, inputs.selectedFile, outputFolder);
         }
     } catch (...) {
@@ -219,31 +269,32 @@ int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
     if (result == 0) {
         DiscardOutputFolder(outputFolder);
         const char* text = t_tooLarge || t_tooLargeForDisk ? TooLargeText() : texts::kSaveAbortedText;
-        page->LeaveSavingState(text, /*resetProgress=*/true);
+        calls.LeaveSavingState(text, /*resetProgress=*/true);
         ClearRunningFlag();
-        Notice(page, text);
+        calls.Notice(text);
         return 0;
     }
-    page->LeaveSavingState(texts::kSaveCompletedStatus, /*resetProgress=*/false);
+    calls.LeaveSavingState(texts::kSaveCompletedStatus, /*resetProgress=*/false);
     ClearRunningFlag();
-    Notice(page, texts::kSingleSaveDoneText);
+    calls.Notice(texts::kSingleSaveDoneText);
     return 1;
 }
 
 int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) {
+    const SavePage calls(page);
     int recovered = 0;
     std::vector<std::string> notRecovered;
     // A copy, not a pointer: the inputs are gone by the time the catch block reads it.
     std::string current;
     std::string outputFolder;
     try {
-        const SaveInputs inputs = page->ReadSaveInputs(true);
-        page->EnterSavingState(nullptr);
+        const SaveInputs inputs = calls.ReadSaveInputs(true);
+        calls.EnterSavingState(nullptr);
         CVeskaroApp* theApp = GetVeskaroApp();
         for (const std::string& inputPath : inputs.listPaths) {
             if (!theApp || theApp->m_bProcessRunning.load() == 0) break;
             current = inputPath;
-            page->SetFileText(FileText(inputPath));
+            calls.SetFileText(FileText(inputPath));
             outputFolder = MakeOutputFolder(inputs.destination, inputPath, app::StampForm::MultipleFiles);
             const int result =
                 outputFolder.empty() ? 0 : SaveByMode(page, inputs.recoveryMode, inputPath, outputFolder);
@@ -262,8 +313,8 @@ int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) {
         DiscardOutputFolder(outputFolder);
         if (!current.empty()) notRecovered.push_back(current);
     }
-    page->LeaveSavingState(texts::MultipleFilesStatus(recovered), /*resetProgress=*/recovered == 0);
+    calls.LeaveSavingState(texts::MultipleFilesStatus(recovered), /*resetProgress=*/recovered == 0);
     ClearRunningFlag();
-    Notice(page, texts::MultipleFilesNotice(recovered, notRecovered));
+    calls.Notice(texts::MultipleFilesNotice(recovered, notRecovered));
     return 1;
 }

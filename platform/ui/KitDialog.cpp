@@ -10,6 +10,8 @@ namespace platform::ui {
 namespace {
 // Every modal run in progress, outermost first (UI thread only).
 std::vector<QEventLoop*> g_modalLoops;
+// Runs a call of CallOnWindow (lParam: the call) on the dialog's thread.
+constexpr core::UINT WM_CALL_ON_WINDOW = core::WM_USER + 0x200;
 }  // namespace
 
 KitDialog::KitDialog(QWidget* parent) : QDialog(parent), core::MessageTarget(&UiBridge::Instance()) {}
@@ -44,9 +46,15 @@ core::LRESULT KitDialog::WindowProc(core::UINT msg, core::WPARAM wParam, core::L
         for (QEventLoop* loop : g_modalLoops) loop->exit(0);
         return 0;
     }
+    if (msg == WM_CALL_ON_WINDOW && lParam)
+        return (*reinterpret_cast<const std::function<core::LRESULT()>*>(lParam))();
     return OnWindowMessage(msg, wParam, lParam);
 }
 
 core::LRESULT KitDialog::OnWindowMessage(core::UINT, core::WPARAM, core::LPARAM) { return 0; }
+
+core::LRESULT CallOnWindow(core::HWND window, const std::function<core::LRESULT()>& fn) {
+    return core::SendMessage(window, WM_CALL_ON_WINDOW, 0, reinterpret_cast<core::LPARAM>(&fn));
+}
 
 }  // namespace platform::ui

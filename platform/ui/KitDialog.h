@@ -4,6 +4,7 @@
 // A posted WM_QUIT ends the application's loop, and with it every modal run.
 #include <QDialog>
 #include <QEventLoop>
+#include <functional>
 
 #include "platform/core/Messages.h"
 
@@ -30,5 +31,11 @@ private:
     QEventLoop* m_modalLoop = nullptr;
     int m_modalResult = 0;
 };
+
+// Runs fn on the UI thread with window (a dialog's handle) still open, and
+// waits for its result: the path a worker takes to its page's controls. 0
+// without running fn once the window is gone or the application is
+// shutting down. Any thread.
+core::LRESULT CallOnWindow(core::HWND window, const std::function<core::LRESULT()>& fn);
 
 }  // namespace platform::ui

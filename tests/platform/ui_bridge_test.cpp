@@ -102,3 +102,33 @@ TEST(UiBridge, MessageToADestroyedTargetReturnsZero) {
     worker.join();
     EXPECT_EQ(result, 0);
 }
+
+// A worker's call on its page runs on the UI thread and gives back its
+// result; once the window is gone it does not run at all.
+TEST(UiBridge, CallOnWindowRunsOnTheUiThreadOnlyWhileTheWindowLives) {
+    core::HWND stale;
+    {
+        CountingPage page;
+        stale = page.GetSafeHwnd();
+        bool onUiThread = false;
+        core::LRESULT result = 0;
+        RunWorker([&] {
+            result = ui::CallOnWindow(page.GetSafeHwnd(), [&]() -> core::LRESULT {
+                onUiThread = ui::IsUiThread();
+                return 7;
+            });
+        });
+        EXPECT_EQ(result, 7);
+        EXPECT_TRUE(onUiThread);
+    }
+    bool ran = false;
+    core::LRESULT result = -1;
+    RunWorker([&] {
+        result = ui::CallOnWindow(stale, [&]() -> core::LRESULT {
+            ran = true;
+            return 7;
+        });
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(ran);
+}

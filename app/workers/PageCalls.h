@@ -1,0 +1,45 @@
+#pragma once
+// The one way a worker reaches its page: each call runs on the UI thread
+// through the page's window and returns once the change is made, so the
+// page is as the worker left it when the call returns. A call made once the
+// window is gone does nothing (a read gives its empty value). Workers touch
+// no widget themselves.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Messages.h"
+#include "platform/ui/DialogSeam.h"
+
+namespace platform::ui {
+class TemplateDialog;
+}
+
+class PageCalls {
+public:
+    explicit PageCalls(platform::ui::TemplateDialog* page);
+
+    platform::core::HWND Hwnd() const { return m_hWnd; }
+
+    // Runs fn on the UI thread and waits: several changes that belong
+    // together are made in one call.
+    void Run(const std::function<void()>& fn) const;
+
+    void Show(int id, bool shown) const;
+    void SetText(int id, const std::string& text) const;
+    bool IsChecked(int id) const;
+    void SetProgressRange(int id, int low, int high) const;
+    void SetProgressPos(int id, int position) const;
+    // Adds a line at the end of list id and scrolls it into sight, so the
+    // last line shows.
+    void AppendLine(int id, const std::string& line) const;
+    // An information notice owned by the page; returns once it is closed.
+    void Notice(const std::string& text) const;
+    // The open-file dialog or folder picker of request, owned by the page;
+    // the paths chosen, none when cancelled.
+    std::vector<std::string> AskForPaths(platform::ui::FileDialogRequest request) const;
+
+private:
+    platform::ui::TemplateDialog* m_page;
+    platform::core::HWND m_hWnd;
+};
