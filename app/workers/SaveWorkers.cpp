@@ -5,7 +5,7 @@
 #include "app/texts/AppTexts.h"
 #include "app/pages/CKestrinSaveFilesDlg.h"
 #include "app/application/CVeskaroApp.h"
-#include "app/application/ImageFiles.h"
+#include "app/workfolder/ImageFiles.h"
 #include "app/workers/OutputFolderName.h"
 #include "app/workfolder/PackageFolder.h"
 #include "app/workers/SaveNotice.h"
