@@ -14,6 +14,8 @@
 #include "engine/XmlBytes.h"
 #include "engine/XmlCheck.h"
 #include "platform/core/ByteFile.h"
+#include "platform/core/FolderWalk.h"
+#include "platform/core/PathReplace.h"
 #include "platform/core/Paths.h"
 
 namespace core = platform::core;
@@ -192,30 +194,26 @@ bool WriteDocumentPart(const std::string& path, std::string_view header, BodyCon
     return ok;
 }
 
-// Files of the folder tree at folder (relative names), in name order.
-void ListFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& out) {
-    std::vector<core::DirEntry> entries;
-    if (!core::ListDirectory(folder, entries)) return;
-    for (const core::DirEntry& e : entries) {
-        const std::string name = prefix.empty() ? e.name : prefix + "/" + e.name;
-        if (e.type == core::EntryType::Directory)
-            ListFiles(core::JoinPath(folder, e.name), name, out);
-        else
-            out.push_back(name);
-    }
+// Every entry but the folders of the tree at folder (relative names), in
+// walk order; links and special files are listed, not followed.
+std::vector<std::string> ListFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    core::WalkFolderTree(folder, [&files](const core::WalkEntry& entry) {
+        if (entry.type != core::EntryType::Directory) files.push_back(entry.relative);
+        return core::WalkStep::Continue;
+    });
+    return files;
 }
 
 // Makes every file of a damaged folder part whole before the folder moves:
 // a file that is not whole is replaced by the template's copy of it, or
 // removed when the template has none.
 void KeepOnlyWholeFiles(const std::string& damagedFolder, const std::string& templateFolder) {
-    std::vector<std::string> files;
-    ListFiles(damagedFolder, "", files);
-    for (const std::string& name : files) {
+    for (const std::string& name : ListFiles(damagedFolder)) {
         const std::string damaged = core::JoinPath(damagedFolder, name);
         if (IsWholePart(damaged)) continue;
         const std::string templ = templateFolder.empty() ? std::string() : FindPartPath(templateFolder, name);
-        if (templ.empty() || !core::IsRegularFile(templ) || ReplacePath(templ, damaged) != 1) core::RemoveFile(damaged);
+        if (templ.empty() || !core::IsRegularFile(templ) || core::ReplacePath(templ, damaged) != 1) core::RemoveFile(damaged);
     }
 }
 
@@ -233,39 +231,10 @@ void MoveWholePart(const std::string& damagedFolder, const std::string& template
         return;
     }
     if (!core::IsDirectory(core::ParentOf(target))) core::MakeDirectories(core::ParentOf(target));
-    ReplacePath(source, target);
-}
-
-// A free name for the old target while its replacement moves in: in the
-// source's folder, so that a leftover never lands in the rebuilt package.
-std::string AsideName(const std::string& source, const std::string& target) {
-    const std::string base = core::JoinPath(core::ParentOf(source), "." + core::FileNameOf(target) + ".old");
-    std::string name = base;
-    for (int n = 1; core::PathExists(name); ++n) name = base + std::to_string(n);
-    return name;
+    core::ReplacePath(source, target);
 }
 
 }  // namespace
-
-int DeleteFolderTree(const std::string& path) {
-    if (!core::PathExists(core::WithoutTrailingSlash(path))) return 0;
-    return core::RemoveTree(path) ? 1 : 0;
-}
-
-int ReplacePath(const std::string& source, const std::string& target) {
-    if (!core::PathExists(source)) return 0;
-    std::string aside;
-    if (core::PathExists(target)) {
-        aside = AsideName(source, target);
-        if (!core::RenamePath(target, aside)) return 0;
-    }
-    if (!core::RenamePath(source, target)) {
-        if (!aside.empty()) core::RenamePath(aside, target);
-        return 0;
-    }
-    if (!aside.empty()) DeleteFolderTree(aside);
-    return 1;
-}
 
 int RebuildDocxFolder(CDocxParser& engine, const std::string& damagedFolder, const std::string& templateFolder) {
     bool templateHasDocument = false;

@@ -4,10 +4,10 @@
 #include <deque>
 #include <set>
 
-#include "engine/PackageRebuild.h"
 #include "engine/PartNames.h"
 #include "engine/RelationshipContentTypes.h"
 #include "platform/core/ByteFile.h"
+#include "platform/core/PathReplace.h"
 #include "platform/core/Paths.h"
 
 namespace core = platform::core;
@@ -125,7 +125,7 @@ bool BringPart(const std::string& damagedFolder, const std::string& rebuiltFolde
     if (damaged.empty() || !IsWholePart(damaged)) return false;
     const std::string parent = core::ParentOf(rebuilt);
     if (!core::IsDirectory(parent) && !core::MakeDirectories(parent)) return false;
-    return ReplacePath(damaged, rebuilt) == 1;
+    return core::ReplacePath(damaged, rebuilt) == 1;
 }
 
 // The part that target names, present in the rebuilt folder afterwards, or "".

@@ -3,8 +3,9 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "app/workfolder/PrivateFolder.h"
+#include "app/workfolder/PrivateBaseFolder.h"
 #include "platform/core/Paths.h"
+#include "platform/core/PrivateFolder.h"
 
 namespace {
 std::atomic<CSingleInstanceGuard*> g_guard{nullptr};
@@ -23,7 +24,7 @@ std::string InstanceLockPath() {
     // The runtime folder lives as long as the user's session and is the
     // user's alone; without one, the program's own cache folder.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && app::IsOwnFolder(runtime))
+    if (runtime && runtime[0] == '/' && platform::core::IsOwnFolder(runtime))
         return platform::core::JoinPath(platform::core::WithoutTrailingSlash(runtime), kLockFileName);
     return WorkFolderLockPath();
 }

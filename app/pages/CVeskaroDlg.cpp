@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
-#include <unistd.h>
 
 #include "app/texts/AppTexts.h"
 #include "app/pages/CKestrinRecoveryModeDlg.h"
@@ -95,7 +94,7 @@ void CVeskaroDlg::OnNext() {
         if (Radio(IDC_SINGLE_FILE)->isChecked()) {
             std::string path = Edit(IDC_PATH)->text().toStdString();
             bool valid = core::ToUpperAscii(path).find(".DOCX") != std::string::npos &&
-                         ::access(path.c_str(), F_OK) == 0;
+                         core::PathExistsFollowing(path);
             if (!valid) {
                 ui::KitMessageBox(GetSafeHwnd(), app::kInvalidPathText, app::kAppCaption,
                                   ui::MB_OK | ui::MB_ICONINFORMATION);

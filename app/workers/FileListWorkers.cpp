@@ -10,6 +10,7 @@
 #include "app/pages/CKestrinAddMultipleFilesDlg.h"
 #include "app/workers/PageCalls.h"
 #include "platform/core/AsciiCase.h"
+#include "platform/core/FolderWalk.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/KitDialog.h"
 #include "platform/ui/KitServices.h"
@@ -230,24 +231,23 @@ int CKestrinAddMultipleFilesDlg::IsNotInList(std::string path) {
 
 int CKestrinAddMultipleFilesDlg::SearchFolder(std::string folder, std::string extension) {
     try {
-        std::vector<core::DirEntry> entries;
-        if (core::ListDirectory(folder, entries)) {
-            for (const core::DirEntry& entry : entries) {
-                if (m_bListBusy.load() == 0) break;
-                std::string path = core::JoinPath(folder, entry.name);
-                if (entry.type == core::EntryType::Directory) {
-                    SearchFolder(path, extension);
-                    continue;
-                }
-                std::size_t dot = entry.name.rfind('.');
-                if (dot == std::string::npos || !core::EqualsNoCase(entry.name.substr(dot + 1), extension))
-                    continue;
-                if (!CountsAsFile(entry.type, path)) continue;
-                std::lock_guard<std::mutex> guard(m_foundLock);
-                m_arrFoundFiles.push_back(path);
-                ++m_nFoundCount;
+        // One level at a time: each sub-folder is searched by a call of its
+        // own, where it is met.
+        core::WalkFolderTree(folder, [this, &extension](const core::WalkEntry& entry) {
+            if (m_bListBusy.load() == 0) return core::WalkStep::Stop;
+            if (entry.type == core::EntryType::Directory) {
+                SearchFolder(entry.path, extension);
+                return core::WalkStep::Skip;
             }
-        }
+            std::size_t dot = entry.name.rfind('.');
+            if (dot == std::string::npos || !core::EqualsNoCase(entry.name.substr(dot + 1), extension))
+                return core::WalkStep::Continue;
+            if (!CountsAsFile(entry.type, entry.path)) return core::WalkStep::Continue;
+            std::lock_guard<std::mutex> guard(m_foundLock);
+            m_arrFoundFiles.push_back(entry.path);
+            ++m_nFoundCount;
+            return core::WalkStep::Continue;
+        });
     } catch (...) {
         // This folder's walk ends; what was found so far stays.
     }

@@ -1,8 +1,5 @@
 #include "app/workers/OutputFolderName.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
@@ -82,10 +79,11 @@ std::string CreateOutputFolder(const std::string& path) {
     if (path.empty()) return "";
     for (int n = 1; n <= kMaxNameTries; ++n) {
         const std::string candidate = n == 1 ? path : path + " (" + std::to_string(n) + ")";
-        // mkdir fails with EEXIST for any existing name, a link included, so
-        // the folder made is always a new one.
-        if (::mkdir(candidate.c_str(), 0777) == 0) return candidate + "/";
-        if (errno != EEXIST) return "";
+        // Any existing name is taken, a link included, so the folder made is
+        // always a new one.
+        const core::NewFolder made = core::MakeNewDirectory(candidate);
+        if (made == core::NewFolder::Made) return candidate + "/";
+        if (made != core::NewFolder::NameTaken) return "";
     }
     return "";
 }

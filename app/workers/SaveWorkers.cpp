@@ -8,7 +8,7 @@
 
 #include "app/pages/CKestrinSaveFilesDlg.h"
 #include "app/application/CVeskaroApp.h"
-#include "app/application/ImageFiles.h"
+#include "app/workfolder/ImageFiles.h"
 #include "app/workers/OutputFolderName.h"
 #include "app/workers/PageCalls.h"
 #include "app/workers/RecoverySteps.h"

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::core {
 
@@ -193,6 +194,27 @@ bool WriteWholeFile(const std::string& path, const std::string& data) {
     bool ok = file.Write(data);
     ok = file.Close() && ok;
     if (!ok) ::unlink(path.c_str());
+    return ok;
+}
+
+bool CopyFileNoFollow(const std::string& from, const std::string& to) {
+    ByteFile in;
+    if (!in.Open(from, ByteFile::Mode::Read)) return false;
+    ByteFile out;
+    if (!out.Open(to, ByteFile::Mode::CreateTruncate)) return false;
+    std::vector<char> buffer(64 * 1024);
+    bool ok = true;
+    for (;;) {
+        std::int64_t got = in.Read(buffer.data(), buffer.size());
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        if (!out.Write(buffer.data(), static_cast<std::size_t>(got))) {
+            ok = false;
+            break;
+        }
+    }
+    ok = out.Close() && ok;
+    if (!ok) ::unlink(to.c_str());
     return ok;
 }
 

@@ -81,5 +81,8 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // Creates or replaces path (not following a link) with data; on failure the
 // partial file is removed.
 bool WriteWholeFile(const std::string& path, const std::string& data);
+// Copies from to to, replacing to; neither side is opened through a link.
+// A failed copy leaves no partial file behind.
+bool CopyFileNoFollow(const std::string& from, const std::string& to);
 
 }  // namespace platform::core

@@ -74,6 +74,7 @@ EntryType TypeOfFollowing(const std::string& path) {
 }
 
 bool PathExists(const std::string& path) { return TypeOf(path) != EntryType::Missing; }
+bool PathExistsFollowing(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 bool IsDirectory(const std::string& path) { return TypeOf(path) == EntryType::Directory; }
 bool IsRegularFile(const std::string& path) { return TypeOf(path) == EntryType::File; }
 bool IsDirectoryFollowing(const std::string& path) { return TypeOfFollowing(path) == EntryType::Directory; }
@@ -153,9 +154,14 @@ bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out) {
     return ok;
 }
 
+NewFolder MakeNewDirectory(const std::string& path, unsigned mode) {
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) return NewFolder::Made;
+    return errno == EEXIST ? NewFolder::NameTaken : NewFolder::Failed;
+}
+
 bool MakeDirectory(const std::string& path, unsigned mode) {
-    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) return true;
-    return errno == EEXIST && IsDirectory(path);
+    const NewFolder made = MakeNewDirectory(path, mode);
+    return made == NewFolder::Made || (made == NewFolder::NameTaken && IsDirectory(path));
 }
 
 bool MakeDirectories(const std::string& path) {
@@ -201,6 +207,8 @@ bool RemoveContents(const std::string& folder) {
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool RemoveEmptyDirectory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 
 bool RenamePath(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;

@@ -24,6 +24,8 @@ EntryType TypeOf(const std::string& path);
 // for a link whose target has gone).
 EntryType TypeOfFollowing(const std::string& path);
 bool PathExists(const std::string& path);        // anything, links included
+// Anything that path names through links (access(2) with F_OK).
+bool PathExistsFollowing(const std::string& path);
 bool IsDirectory(const std::string& path);       // a real folder, not a link
 bool IsDirectoryFollowing(const std::string& path);  // a folder, through links
 bool IsRegularFile(const std::string& path);     // a real file, not a link
@@ -38,6 +40,13 @@ struct DirEntry {
 // False when the folder cannot be read.
 bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out);
 
+enum class NewFolder {
+    Made,       // a new folder was made
+    NameTaken,  // something has that name already (a link included)
+    Failed,     // anything else: a missing parent, no permission, ...
+};
+// Creates one new folder level (mode 0777 before umask, or the given mode).
+NewFolder MakeNewDirectory(const std::string& path, unsigned mode = 0777);
 // Creates one folder level (mode 0777 before umask, or the given mode);
 // true when it exists as a real folder afterwards.
 bool MakeDirectory(const std::string& path, unsigned mode = 0777);
@@ -49,6 +58,8 @@ bool RemoveTree(const std::string& path);
 // Removes what is inside folder, keeping folder itself.
 bool RemoveContents(const std::string& folder);
 bool RemoveFile(const std::string& path);
+// Removes the empty folder at path (rmdir(2)); false on failure.
+bool RemoveEmptyDirectory(const std::string& path);
 // rename(2); false on failure.
 bool RenamePath(const std::string& from, const std::string& to);
 

@@ -10,6 +10,7 @@
 #include "engine/RelatedParts.h"
 #include "parser_test_util.h"
 #include "platform/core/ByteFile.h"
+#include "platform/core/PathReplace.h"
 #include "platform/core/Paths.h"
 #include "support/TreeFixture.h"
 #include "support/TempDir.h"
@@ -214,14 +215,14 @@ TEST(ReplacePath, FolderTargetIsReplacedWhole) {
     TempDir dir;
     ASSERT_TRUE(WriteTree(dir / "d", {{"_rels/.rels", "D"}}));
     ASSERT_TRUE(WriteTree(dir / "t", {{"_rels/.rels", "T"}, {"_rels/extra.rels", "T"}, {"_rels/sub/x", "T"}}));
-    EXPECT_EQ(ReplacePath(dir / "d/_rels", dir / "t/_rels"), 1);
+    EXPECT_EQ(core::ReplacePath(dir / "d/_rels", dir / "t/_rels"), 1);
     EXPECT_EQ(ReadTree(dir / "t"), (FileTree{{"_rels/.rels", "D"}}));
     EXPECT_TRUE(ReadTree(dir / "d").empty());
     std::vector<core::DirEntry> left;
     ASSERT_TRUE(core::ListDirectory(dir / "d", left));
     EXPECT_TRUE(left.empty()) << "the old target is deleted, not left aside";
     // Again: the source is gone, so nothing happens.
-    EXPECT_EQ(ReplacePath(dir / "d/_rels", dir / "t/_rels"), 0);
+    EXPECT_EQ(core::ReplacePath(dir / "d/_rels", dir / "t/_rels"), 0);
     EXPECT_EQ(ReadTree(dir / "t"), (FileTree{{"_rels/.rels", "D"}}));
 }
 
@@ -229,7 +230,7 @@ TEST(ReplacePath, FailedMovePutsTheOldTargetBack) {
     TempDir dir;
     // Moving a folder into itself fails after the target was moved aside.
     ASSERT_TRUE(WriteTree(dir / "a", {{"b", "old target"}, {"c", "source content"}}));
-    EXPECT_EQ(ReplacePath(dir / "a", dir / "a/b"), 0);
+    EXPECT_EQ(core::ReplacePath(dir / "a", dir / "a/b"), 0);
     EXPECT_EQ(ReadTree(dir / "a"), (FileTree{{"b", "old target"}, {"c", "source content"}}));
     std::vector<core::DirEntry> entries;
     ASSERT_TRUE(core::ListDirectory(dir.path(), entries));
@@ -242,9 +243,9 @@ TEST(DeleteFolderTree, DeletesFilesAndTreesWithoutFollowingLinks) {
     ASSERT_TRUE(WriteTree(dir / "tree", {{"a/b/c", "x"}, {"d", "y"}}));
     ASSERT_EQ(::symlink((dir / "keep").c_str(), (dir / "tree/a/link").c_str()), 0);
     ASSERT_TRUE(core::WriteWholeFile(dir / "file", "z"));
-    EXPECT_EQ(DeleteFolderTree(dir / "tree"), 1);
-    EXPECT_EQ(DeleteFolderTree(dir / "file"), 1);
-    EXPECT_EQ(DeleteFolderTree(dir / "missing"), 0);
+    EXPECT_EQ(core::DeleteFolderTree(dir / "tree"), 1);
+    EXPECT_EQ(core::DeleteFolderTree(dir / "file"), 1);
+    EXPECT_EQ(core::DeleteFolderTree(dir / "missing"), 0);
     EXPECT_FALSE(core::PathExists(dir / "tree"));
     EXPECT_FALSE(core::PathExists(dir / "file"));
     EXPECT_EQ(ReadTree(dir / "keep"), (FileTree{{"k", "kept"}}));

@@ -1,5 +1,5 @@
 #pragma once
-// The private per-user folders the program keeps its own files in.
+// The private per-user folder the program keeps its own files in.
 #include <string>
 
 namespace app {
@@ -9,9 +9,5 @@ namespace app {
 // $XDG_RUNTIME_DIR, which is kept in memory and meant for small files),
 // else <TMPDIR or /tmp>/docx-recovery-<uid> when no cache folder is usable.
 std::string PrivateBaseFolder();
-
-// A folder (followed if it is a link) of this user that no one else may
-// write into.
-bool IsOwnFolder(const std::string& path);
 
 }  // namespace app
