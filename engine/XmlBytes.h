@@ -15,7 +15,16 @@ inline bool BytesAt(std::string_view data, std::int64_t pos, std::string_view pa
     return std::memcmp(data.data() + pos, pattern.data(), pattern.size()) == 0;
 }
 
+// XML's white space: space, tab, carriage return and line feed.
 inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The value of a hexadecimal digit (either case); -1 for any other byte.
+inline int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 // A paragraph start tag: "<w:p" followed by ">", "/" or white space.
 bool IsParaStartAt(std::string_view data, std::int64_t pos);
