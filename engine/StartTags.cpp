@@ -26,8 +26,7 @@ void AppendUtf8(std::string& out, unsigned long code) {
 }
 
 std::size_t SkipSpace(std::string_view xml, std::size_t pos) {
-    while (pos < xml.size() && IsXmlSpace(xml[pos])) ++pos;
-    return pos;
+    return static_cast<std::size_t>(SkipXmlSpace(xml.data() + pos, xml.data() + xml.size()) - xml.data());
 }
 
 }  // namespace
@@ -72,12 +71,10 @@ bool ReadStartTag(std::string_view xml, std::size_t at, StartTag& tag) {
         pos = SkipSpace(xml, pos);
         if (pos >= xml.size() || xml[pos] != '=') return false;
         pos = SkipSpace(xml, pos + 1);
-        if (pos >= xml.size() || (xml[pos] != '"' && xml[pos] != '\'')) return false;
-        const char quote = xml[pos++];
-        const std::size_t valueEnd = xml.find(quote, pos);
-        if (valueEnd == std::string_view::npos) return false;
-        a.value = xml.substr(pos, valueEnd - pos);
-        a.to = pos = valueEnd + 1;
+        if (pos >= xml.size() || !IsQuote(xml[pos])) return false;
+        const char* afterValue = ReadQuoted(xml.data() + pos, xml.data() + xml.size(), a.value);
+        if (!afterValue) return false;
+        a.to = pos = static_cast<std::size_t>(afterValue - xml.data());
         tag.attributes.push_back(a);
     }
     return false;
