@@ -2,7 +2,6 @@
 // Completes a rebuilt package after its parts were moved in: every part that
 // a relationship file of the package names must be there.
 #include <string>
-#include <string_view>
 #include <vector>
 
 // Starting from the package relationships (_rels/.rels) of the rebuilt
