@@ -16,12 +16,14 @@ namespace core = platform::core;
 
 namespace {
 
+using docxml::HexDigitValue;
+
 // %XX sequences decoded; "" when a sequence would give a zero byte.
 std::string PercentDecode(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && docxml::HexDigitValue(text[i + 1]) >= 0 && docxml::HexDigitValue(text[i + 2]) >= 0) {
-            const char c = static_cast<char>(docxml::HexDigitValue(text[i + 1]) * 16 + docxml::HexDigitValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
+            const char c = static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
             if (c == '\0') return "";
             out.push_back(c);
             i += 2;

@@ -102,7 +102,8 @@ std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view el
         if (!ReadStartTag(xml, at, tag)) break;  // cut off inside the start tag
         ElementSpan element;
         element.begin = at;
-        for (const TagAttribute& a : tag.attributes) element.attributes.emplace_back(std::string(a.name), DecodeXmlText(a.value));
+        for (const TagAttribute& a : tag.attributes)
+            element.attributes.emplace_back(std::string(a.name), DecodeXmlText(a.value));
         pos = tag.end;
         if (!tag.empty) {
             const std::size_t end = xml.find(close, pos);
