@@ -88,7 +88,7 @@ public:
 
     // How writing the data of one entry ended.
     struct EntryWrite {
-        bool failed = false;       // a write failed (a full disk, or the margin reached), or its buffer could not be had
+        bool failed = false;       // a write failed (a full disk, the margin reached) or no buffer could be had
         bool stopped = false;      // a Stop cut the entry short
         bool streamEnded = false;  // the data was there whole: copied in full, or inflated to its stream's end
         std::uint64_t consumedEnd = 0;  // the archive offset after the last byte of data used
