@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <string>
 #include <system_error>
 #include <thread>
 

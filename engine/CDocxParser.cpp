@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 
 #include "platform/core/Paths.h"
 #include "platform/core/RunningFlag.h"

@@ -11,7 +11,6 @@
 #include "engine/PlainParagraph.h"
 #include "engine/ReferencePruning.h"
 #include "engine/RelatedParts.h"
-#include "engine/XmlBytes.h"
 #include "engine/XmlCheck.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/FolderWalk.h"

@@ -1,19 +1,16 @@
 #include "engine/ReferencePruning.h"
 
-#include <string.h>
-
 #include <algorithm>
-#include <cstring>
 
-#include "engine/RelatedParts.h"
+#include "engine/Relationships.h"
+#include "engine/StartTags.h"
 
 namespace {
 
+using docxml::TagAttribute;
 using xmlcheck::NamespaceBinding;
 
 constexpr std::string_view kRelationshipType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 struct Range {
     std::size_t from, to;
@@ -27,40 +24,6 @@ struct Frame {
     std::size_t startEnd;  // past its start tag
     enum Action { Keep, Remove, Unwrap } action;
 };
-
-struct TagAttribute {
-    std::string_view prefix, local, value;
-    std::size_t from, to;  // the attribute with the white space before it
-};
-
-// The parts of a start tag's bytes (between "<" and ">").
-void ReadStartTag(std::string_view tag, std::string_view& qname, std::vector<TagAttribute>& attributes) {
-    std::size_t i = 0;
-    while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '/') ++i;
-    qname = tag.substr(0, i);
-    attributes.clear();
-    for (;;) {
-        const std::size_t before = i;
-        while (i < tag.size() && IsSpace(tag[i])) ++i;
-        if (i >= tag.size() || tag[i] == '/') return;
-        const std::size_t nameStart = i;
-        while (i < tag.size() && tag[i] != '=' && !IsSpace(tag[i])) ++i;
-        const std::string_view name = tag.substr(nameStart, i - nameStart);
-        while (i < tag.size() && tag[i] != '"' && tag[i] != '\'') ++i;
-        if (i >= tag.size()) return;
-        const char quote = tag[i++];
-        const std::size_t valueStart = i;
-        while (i < tag.size() && tag[i] != quote) ++i;
-        TagAttribute a;
-        const std::size_t colon = name.find(':');
-        a.prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
-        a.local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-        a.value = tag.substr(valueStart, i - valueStart);
-        a.from = before;
-        a.to = ++i;
-        attributes.push_back(a);
-    }
-}
 
 bool Contains(const std::vector<std::string>& list, std::string_view item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -117,7 +80,7 @@ std::string PruneReferences(std::string_view piece, const PackageTargets& target
 
     std::vector<Frame> open;
     std::vector<Range> cuts;
-    std::vector<TagAttribute> attributes;
+    docxml::StartTag tag;
     std::size_t i = 0;
     while ((i = piece.find('<', i)) != std::string_view::npos) {
         const std::string_view rest = piece.substr(i);
@@ -137,22 +100,11 @@ std::string PruneReferences(std::string_view piece, const PackageTargets& target
             i = close == std::string_view::npos ? piece.size() : close + 2;
             continue;
         }
-        // The tag's ">", skipping quoted values.
-        char quote = 0;
-        close = i + 1;
-        for (; close < piece.size(); ++close) {
-            const char c = piece[close];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        if (close >= piece.size()) break;
-        const std::size_t tagEnd = close + 1;
+        if (rest.size() < 2) break;
         if (rest[1] == '/') {
+            close = piece.find('>', i + 2);
+            if (close == std::string_view::npos) break;
+            const std::size_t tagEnd = close + 1;
             if (!open.empty()) {
                 const Frame frame = open.back();
                 open.pop_back();
@@ -165,25 +117,26 @@ std::string PruneReferences(std::string_view piece, const PackageTargets& target
             i = tagEnd;
             continue;
         }
-        const bool empty = piece[close - 1] == '/';
-        std::string_view qname;
-        ReadStartTag(piece.substr(i + 1, close - i - 1), qname, attributes);
+        // The piece is well-formed: every start tag reads whole.
+        if (!docxml::ReadStartTag(piece, i, tag)) break;
+        const std::size_t tagEnd = tag.end;
+        const bool empty = tag.empty;
+        const std::vector<TagAttribute>& attributes = tag.attributes;
         for (const TagAttribute& a : attributes) {
-            if (a.prefix != "xmlns") continue;
-            if (a.value == xmlcheck::kRelationshipsNamespace) relPrefixes.emplace_back(a.local);
-            if (a.value == xmlcheck::kWordNamespace) wordPrefixes.emplace_back(a.local);
+            if (docxml::PrefixOf(a.name) != "xmlns") continue;
+            if (a.value == xmlcheck::kRelationshipsNamespace) relPrefixes.emplace_back(docxml::LocalOf(a.name));
+            if (a.value == xmlcheck::kWordNamespace) wordPrefixes.emplace_back(docxml::LocalOf(a.name));
         }
-        const std::size_t colon = qname.find(':');
-        const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
-        Frame frame{colon == std::string_view::npos ? qname : qname.substr(colon + 1), Contains(wordPrefixes, prefix), i,
-                    tagEnd, Frame::Keep};
+        Frame frame{docxml::LocalOf(tag.name), Contains(wordPrefixes, docxml::PrefixOf(tag.name)), i, tagEnd,
+                    Frame::Keep};
 
         bool missing = false;
         bool declares = false;
         const TagAttribute* link = nullptr;
         for (const TagAttribute& a : attributes) {
-            if (a.prefix == "xmlns" || (a.prefix.empty() && a.local == "xmlns")) declares = true;
-            if ((a.local == "id" || a.local == "embed" || a.local == "link") && Contains(relPrefixes, a.prefix) &&
+            const std::string_view attributePrefix = docxml::PrefixOf(a.name), local = docxml::LocalOf(a.name);
+            if (attributePrefix == "xmlns" || (attributePrefix.empty() && local == "xmlns")) declares = true;
+            if ((local == "id" || local == "embed" || local == "link") && Contains(relPrefixes, attributePrefix) &&
                 !targets.relationshipIds.count(std::string(a.value))) {
                 missing = true;
                 link = &a;
@@ -209,7 +162,7 @@ std::string PruneReferences(std::string_view piece, const PackageTargets& target
             } else if (frame.inWordNamespace && frame.local == "hyperlink" && !empty) {
                 if (declares && link) {
                     // Its children may use what it declares: only the attribute goes.
-                    cuts.push_back({i + 1 + link->from, i + 1 + link->to});
+                    cuts.push_back({link->from, link->to});
                 } else {
                     frame.action = Frame::Unwrap;
                 }

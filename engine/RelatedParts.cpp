@@ -1,11 +1,13 @@
 #include "engine/RelatedParts.h"
 
-#include <cstring>
 #include <deque>
 #include <set>
 
 #include "engine/PartNames.h"
 #include "engine/RelationshipContentTypes.h"
+#include "engine/Relationships.h"
+#include "engine/StartTags.h"
+#include "engine/XmlBytes.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/PathReplace.h"
 #include "platform/core/Paths.h"
@@ -14,83 +16,14 @@ namespace core = platform::core;
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-void AppendUtf8(std::string& out, unsigned long code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
-// An attribute value with the XML entity and character references decoded;
-// an unknown reference is kept as written.
-std::string DecodeXmlText(std::string_view value) {
-    static const struct {
-        const char* name;
-        char ch;
-    } kEntities[] = {{"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '&') {
-            out.push_back(value[i]);
-            continue;
-        }
-        std::string_view rest = value.substr(i + 1);
-        bool decoded = false;
-        for (const auto& entity : kEntities) {
-            if (rest.substr(0, std::strlen(entity.name)) == entity.name) {
-                out.push_back(entity.ch);
-                i += std::strlen(entity.name);
-                decoded = true;
-                break;
-            }
-        }
-        if (!decoded && !rest.empty() && rest[0] == '#') {
-            const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
-            std::size_t j = hex ? 2 : 1;
-            unsigned long code = 0;
-            std::size_t digits = 0;
-            for (; j < rest.size() && digits < 8; ++j, ++digits) {
-                const int d = HexValue(rest[j]);
-                if (d < 0 || (!hex && d > 9)) break;
-                code = code * (hex ? 16 : 10) + static_cast<unsigned long>(d);
-            }
-            if (digits > 0 && j < rest.size() && rest[j] == ';' && code > 0 && code <= 0x10FFFF) {
-                AppendUtf8(out, code);
-                i += j + 1;
-                decoded = true;
-            }
-        }
-        if (!decoded) out.push_back('&');
-    }
-    return out;
-}
+using docxml::HexDigitValue;
 
 // %XX sequences decoded; "" when a sequence would give a zero byte.
 std::string PercentDecode(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            const char c = static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
+            const char c = static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
             if (c == '\0') return "";
             out.push_back(c);
             i += 2;
@@ -149,100 +82,6 @@ bool ReplaceFileContent(const std::string& path, const std::string& content) {
 }
 
 }  // namespace
-
-namespace {
-
-// The complete elements of this name in xml (their attributes decoded), in
-// order; parsing stops at the first one that is cut off.
-struct ElementSpan {
-    std::size_t begin = 0, end = 0;
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::string Attribute(std::string_view name) const {
-        for (const auto& [n, v] : attributes)
-            if (n == name) return v;
-        return {};
-    }
-};
-
-std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view elementName) {
-    const std::string kOpen = "<" + std::string(elementName);
-    const std::string kClose = "</" + std::string(elementName);
-    std::vector<ElementSpan> out;
-    std::size_t at = 0;
-    while ((at = xml.find(kOpen, at)) != std::string_view::npos) {
-        std::size_t pos = at + kOpen.size();
-        if (pos >= xml.size()) break;
-        if (!IsSpace(xml[pos]) && xml[pos] != '/' && xml[pos] != '>') {
-            at = pos;  // a longer name
-            continue;
-        }
-        ElementSpan element;
-        element.begin = at;
-        bool complete = false;
-        bool selfClosing = false;
-        while (pos < xml.size()) {
-            while (pos < xml.size() && IsSpace(xml[pos])) ++pos;
-            if (pos >= xml.size()) break;
-            if (xml[pos] == '>') {
-                ++pos;
-                complete = true;
-                break;
-            }
-            if (xml[pos] == '/') {
-                if (pos + 1 < xml.size() && xml[pos + 1] == '>') {
-                    pos += 2;
-                    complete = selfClosing = true;
-                }
-                break;
-            }
-            const std::size_t nameStart = pos;
-            while (pos < xml.size() && xml[pos] != '=' && !IsSpace(xml[pos]) && xml[pos] != '>' && xml[pos] != '/')
-                ++pos;
-            const std::string_view name = xml.substr(nameStart, pos - nameStart);
-            while (pos < xml.size() && IsSpace(xml[pos])) ++pos;
-            if (pos >= xml.size() || xml[pos] != '=') break;
-            ++pos;
-            while (pos < xml.size() && IsSpace(xml[pos])) ++pos;
-            if (pos >= xml.size() || (xml[pos] != '"' && xml[pos] != '\'')) break;
-            const char quote = xml[pos++];
-            const std::size_t valueEnd = xml.find(quote, pos);
-            if (valueEnd == std::string_view::npos) break;
-            const std::string_view value = xml.substr(pos, valueEnd - pos);
-            element.attributes.emplace_back(std::string(name), DecodeXmlText(value));
-            pos = valueEnd + 1;
-        }
-        if (!complete) break;  // cut off inside the start tag
-        if (!selfClosing) {
-            const std::size_t close = xml.find(kClose, pos);
-            if (close == std::string_view::npos) break;
-            std::size_t gt = close + kClose.size();
-            while (gt < xml.size() && IsSpace(xml[gt])) ++gt;
-            if (gt >= xml.size() || xml[gt] != '>') break;
-            pos = gt + 1;
-        }
-        element.end = pos;
-        out.push_back(element);
-        at = pos;
-    }
-    return out;
-}
-
-}  // namespace
-
-std::vector<RelationshipElement> ParseRelationships(std::string_view xml) {
-    std::vector<RelationshipElement> out;
-    for (const ElementSpan& span : ParseElements(xml, "Relationship")) {
-        RelationshipElement element;
-        element.begin = span.begin;
-        element.end = span.end;
-        element.target = span.Attribute("Target");
-        element.external = span.Attribute("TargetMode") == "External";
-        element.id = span.Attribute("Id");
-        element.type = span.Attribute("Type");
-        out.push_back(std::move(element));
-    }
-    return out;
-}
 
 std::string ResolvePartTarget(const std::string& baseFolder, const std::string& target) {
     std::string path = target.substr(0, target.find('#'));
@@ -321,7 +160,7 @@ namespace {
 
 // The part that an Override's PartName names, as written and with %XX
 // sequences decoded.
-std::pair<std::string, std::string> OverridePart(const ElementSpan& span) {
+std::pair<std::string, std::string> OverridePart(const docxml::ElementSpan& span) {
     const std::string name = span.Attribute("PartName");
     return {ResolvePartTarget("", name), ResolvePartTarget("", PercentDecode(name))};
 }
@@ -357,7 +196,7 @@ void AddRequiredOverrides(const std::string& packageFolder, const std::vector<Re
     const std::size_t typesEnd = xml.rfind("</Types>");
     if (typesEnd == std::string::npos) return;
     std::vector<std::string> named;  // parts that an Override names
-    for (const ElementSpan& span : ParseElements(xml, "Override")) {
+    for (const docxml::ElementSpan& span : docxml::ParseElements(xml, "Override")) {
         const auto [part, decoded] = OverridePart(span);
         named.push_back(part);
         named.push_back(decoded);
@@ -383,7 +222,7 @@ void DropMissingOverrides(const std::string& packageFolder) {
     if (path.empty() || !core::ReadWholeFile(path, xml)) return;
     std::string kept;
     std::size_t copiedUpTo = 0;
-    for (const ElementSpan& span : ParseElements(xml, "Override")) {
+    for (const docxml::ElementSpan& span : docxml::ParseElements(xml, "Override")) {
         const auto [part, decoded] = OverridePart(span);
         if ((!part.empty() && !FindPartPath(packageFolder, part).empty()) ||
             (!decoded.empty() && !FindPartPath(packageFolder, decoded).empty()))

@@ -2,7 +2,6 @@
 // Completes a rebuilt package after its parts were moved in: every part that
 // a relationship file of the package names must be there.
 #include <string>
-#include <string_view>
 #include <vector>
 
 // Starting from the package relationships (_rels/.rels) of the rebuilt
@@ -22,19 +21,6 @@ struct RelatedPart {
 };
 void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebuiltFolder,
                       std::vector<RelatedPart>* reached = nullptr);
-
-// One Relationship element of a relationship file.
-struct RelationshipElement {
-    std::size_t begin = 0;  // offset of its "<"
-    std::size_t end = 0;    // offset just past its end
-    std::string target;     // the Target attribute, entities decoded
-    bool external = false;  // TargetMode="External"
-    std::string id;         // the Id attribute, entities decoded
-    std::string type;       // the Type attribute, entities decoded
-};
-
-// The complete Relationship elements of a relationship file, in order.
-std::vector<RelationshipElement> ParseRelationships(std::string_view xml);
 
 // Drops from the content types ([Content_Types].xml) of the package folder
 // every Override whose part the folder does not hold.

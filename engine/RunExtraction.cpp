@@ -7,7 +7,6 @@
 #include "engine/LoneParagraphs.h"
 #include "engine/Progress.h"
 #include "engine/XmlBytes.h"
-#include "platform/core/RunningFlag.h"
 
 using docxml::ByteAt;
 using docxml::BytesAt;

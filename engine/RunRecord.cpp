@@ -1,7 +1,5 @@
 #include "engine/RunRecord.h"
 
-#include <functional>
-
 namespace {
 
 const std::shared_ptr<const RunProps>& EmptyProps() {

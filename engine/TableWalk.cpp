@@ -6,7 +6,6 @@
 // it, level by level.
 #include "engine/CDocxParser.h"
 #include "engine/XmlBytes.h"
-#include "platform/core/RunningFlag.h"
 
 using docxml::BytesAt;
 

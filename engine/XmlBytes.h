@@ -15,7 +15,33 @@ inline bool BytesAt(std::string_view data, std::int64_t pos, std::string_view pa
     return std::memcmp(data.data() + pos, pattern.data(), pattern.size()) == 0;
 }
 
+// XML's white space: space, tab, carriage return and line feed.
 inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The first byte at or after p that is not white space; end when there is none.
+inline const char* SkipXmlSpace(const char* p, const char* end) {
+    while (p < end && IsXmlSpace(*p)) ++p;
+    return p;
+}
+
+inline bool IsQuote(char c) { return c == '"' || c == '\''; }
+// The value whose opening quote (" or ') is at p, before end: value gets the
+// bytes up to the same quote again, and the result is the byte past that
+// quote; null when it does not come before end.
+inline const char* ReadQuoted(const char* p, const char* end, std::string_view& value) {
+    const void* close = std::memchr(p + 1, *p, static_cast<std::size_t>(end - p - 1));
+    if (!close) return nullptr;
+    value = std::string_view(p + 1, static_cast<std::size_t>(static_cast<const char*>(close) - p - 1));
+    return static_cast<const char*>(close) + 1;
+}
+
+// The value of a hexadecimal digit (either case); -1 for any other byte.
+inline int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 // A paragraph start tag: "<w:p" followed by ">", "/" or white space.
 bool IsParaStartAt(std::string_view data, std::int64_t pos);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/XmlBytes.h"
 #include "platform/core/ByteFile.h"
 
 namespace xmlcheck {
@@ -57,7 +58,10 @@ struct NameTable {
 };
 constexpr NameTable kName;
 
-inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using docxml::IsQuote;
+using docxml::IsXmlSpace;
+using docxml::ReadQuoted;
+using docxml::SkipXmlSpace;
 
 enum class NameScan { Ok, Cut, Bad };
 
@@ -330,7 +334,7 @@ std::size_t XmlChecker::Parse(std::string_view data, bool last) {
         // A byte-order mark, then perhaps the XML declaration.
         if (static_cast<std::size_t>(end - p) < 6 && !last) return 0;
         if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
-        if (end - p >= 6 && std::memcmp(p, "<?xml", 5) == 0 && IsSpace(p[5])) {
+        if (end - p >= 6 && std::memcmp(p, "<?xml", 5) == 0 && IsXmlSpace(p[5])) {
             const char* q = p;
             const Step step = XmlDeclaration(q, end, last);
             if (step == Step::Bad) m_failed = true;
@@ -369,7 +373,7 @@ XmlChecker::Step XmlChecker::Text(const char*& p, const char* end, bool last) {
         const unsigned char c = static_cast<unsigned char>(*p);
         const std::uint8_t cls = kText.cls[c];
         if (cls == kPlain) {
-            if (topLevel && !IsSpace(*p)) return Step::Bad;
+            if (topLevel && !IsXmlSpace(*p)) return Step::Bad;
             ++p;
             continue;
         }
@@ -433,8 +437,7 @@ XmlChecker::Step XmlChecker::StartTag(const char*& p, const char* end, bool last
     m_attributes.clear();
     bool empty = false;
     for (;;) {
-        const char* afterSpace = q;
-        while (afterSpace < end && IsSpace(*afterSpace)) ++afterSpace;
+        const char* afterSpace = SkipXmlSpace(q, end);
         if (afterSpace >= end) return cut;
         const char c = *afterSpace;
         if (c == '>') {
@@ -461,21 +464,16 @@ XmlChecker::Step XmlChecker::StartTag(const char*& p, const char* end, bool last
         } else {
             a.local = a.qname;
         }
-        q = attrEnd;
-        while (q < end && IsSpace(*q)) ++q;
+        q = SkipXmlSpace(attrEnd, end);
         if (q >= end) return cut;
         if (*q != '=') return Step::Bad;
-        ++q;
-        while (q < end && IsSpace(*q)) ++q;
+        q = SkipXmlSpace(q + 1, end);
         if (q >= end) return cut;
-        const char quote = *q;
-        if (quote != '"' && quote != '\'') return Step::Bad;
-        ++q;
-        const void* close = std::memchr(q, quote, static_cast<std::size_t>(end - q));
-        if (!close) return cut;
-        a.value = std::string_view(q, static_cast<std::size_t>(static_cast<const char*>(close) - q));
+        if (!IsQuote(*q)) return Step::Bad;
+        const char* afterValue = ReadQuoted(q, end, a.value);
+        if (!afterValue) return cut;
         if (!ValueValid(a.value)) return Step::Bad;
-        q = static_cast<const char*>(close) + 1;
+        q = afterValue;
         m_attributes.push_back(a);
     }
     if (!CommitStartTag(qname, elementColon, empty)) return Step::Bad;
@@ -605,8 +603,7 @@ XmlChecker::Step XmlChecker::EndTag(const char*& p, const char* end, bool last) 
     if (scan != NameScan::Ok) return scan == NameScan::Cut ? cut : Step::Bad;
     const std::size_t length = static_cast<std::size_t>(nameEnd - q);
     const char* name = q;
-    q = nameEnd;
-    while (q < end && IsSpace(*q)) ++q;
+    q = SkipXmlSpace(nameEnd, end);
     if (q >= end) return cut;
     if (*q != '>') return Step::Bad;
     if (m_depth == 0) return Step::Bad;
@@ -667,7 +664,7 @@ XmlChecker::Step XmlChecker::ProcessingInstruction(const char*& p, const char* e
     if (nameEnd == q) return Step::Bad;
     if (EqualsNoCase(std::string_view(q, static_cast<std::size_t>(nameEnd - q)), "xml")) return Step::Bad;
     q = nameEnd;
-    if (*q != '?' && !IsSpace(*q)) return Step::Bad;
+    if (*q != '?' && !IsXmlSpace(*q)) return Step::Bad;
     const void* hit = ::memmem(q, static_cast<std::size_t>(end - q), "?>", 2);
     if (!hit) return cut;
     const char* close = static_cast<const char*>(hit);
@@ -687,7 +684,7 @@ XmlChecker::Step XmlChecker::XmlDeclaration(const char*& p, const char* end, boo
     int next = 0;
     for (;;) {
         const char* s = q;
-        while (q < close && IsSpace(*q)) ++q;
+        q = SkipXmlSpace(q, close);
         if (q == close) break;
         if (q == s) return Step::Bad;
         const char* nameEnd = SkipNcName(q, close);
@@ -697,20 +694,17 @@ XmlChecker::Step XmlChecker::XmlDeclaration(const char*& p, const char* end, boo
             if (name == names[i]) which = i;
         if (which < 0 || (next == 0 && which != 0)) return Step::Bad;
         next = which + 1;
-        q = nameEnd;
-        while (q < close && IsSpace(*q)) ++q;
+        q = SkipXmlSpace(nameEnd, close);
         if (q >= close || *q != '=') return Step::Bad;
-        ++q;
-        while (q < close && IsSpace(*q)) ++q;
-        if (q >= close || (*q != '"' && *q != '\'')) return Step::Bad;
-        const char quote = *q++;
-        const char* valueEnd = static_cast<const char*>(std::memchr(q, quote, static_cast<std::size_t>(close - q)));
-        if (!valueEnd) return Step::Bad;
-        const std::string_view value(q, static_cast<std::size_t>(valueEnd - q));
+        q = SkipXmlSpace(q + 1, close);
+        if (q >= close || !IsQuote(*q)) return Step::Bad;
+        std::string_view value;
+        const char* afterValue = ReadQuoted(q, close, value);
+        if (!afterValue) return Step::Bad;
         if (which == 0 && value != "1.0") return Step::Bad;
         if (which == 1 && !EqualsNoCase(value, "UTF-8") && !EqualsNoCase(value, "UTF8")) return Step::Bad;
         if (which == 2 && value != "yes" && value != "no") return Step::Bad;
-        q = valueEnd + 1;
+        q = afterValue;
     }
     if (next == 0) return Step::Bad;
     p = close + 2;

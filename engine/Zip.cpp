@@ -288,19 +288,22 @@ bool Zip::ConfirmedDataEnd(std::uint64_t offset, const unsigned char* headerByte
                            std::uint64_t& end) {
     const std::uint64_t length = m_nArchiveLength;
     const LocalHeader header = ParseLocalHeader(headerBytes);
-    std::uint64_t compressed = header.compressedSize;
-    if (header.IsZip64() && header.extraLength > 0 && header.extraLength < NEGATIVE_16) {
-        unsigned char extra[NEGATIVE_16];
-        const std::uint64_t extraStart = offset + LOCAL_HEADER_SIZE + header.nameLength;
-        Sizes64 sizes;
-        if (ReadArchive(extraStart, extra, header.extraLength) == header.extraLength &&
-            FindZip64Sizes(extra, header.extraLength, sizes))
-            compressed = sizes.compressed;
-    }
+    Sizes64 sizes;
+    const std::uint64_t compressed = ReadZip64Sizes(offset, header, sizes) ? sizes.compressed : header.compressedSize;
     const std::uint64_t dataStart = offset + header.DataDistance();
     if (dataStart > length || compressed > length - dataStart) return false;
     end = dataStart + compressed;
     return RecordFollows(end, window);
+}
+
+bool Zip::ReadZip64Sizes(std::uint64_t offset, const LocalHeader& header, Sizes64& sizes) {
+    if (!header.IsZip64() || header.extraLength == 0 || header.extraLength >= NEGATIVE_16) return false;
+    // The sizes count only when the whole extra field lies in the archive.
+    const std::uint64_t extraStart = offset + LOCAL_HEADER_SIZE + header.nameLength;
+    if (extraStart > m_nArchiveLength || header.extraLength > m_nArchiveLength - extraStart) return false;
+    unsigned char extra[ZIP64_SIZES_END];
+    const std::size_t want = std::min<std::size_t>(header.extraLength, sizeof extra);
+    return ReadArchive(extraStart, extra, want) == want && FindZip64Sizes(extra, header.extraLength, sizes);
 }
 
 bool Zip::RecordFollows(std::uint64_t end, const Window& window) {
@@ -375,14 +378,10 @@ bool Zip::ExtractEntry(std::size_t index, const FolderHandle& dest) {
     // Folder entries (a name ending in "/") and refused names yield nothing.
     if (!SplitEntryName(std::string(name, header.nameLength), m_arrNameParts, makeFolders)) return true;
 
-    if (entry.zip64 && header.extraLength > 0 && header.extraLength < NEGATIVE_16) {
-        unsigned char extra[NEGATIVE_16];
-        Sizes64 sizes;
-        if (ReadArchive(headerEnd + header.nameLength, extra, header.extraLength) == header.extraLength &&
-            FindZip64Sizes(extra, header.extraLength, sizes)) {
-            entry.compressed = sizes.compressed;
-            entry.uncompressed = sizes.uncompressed;
-        }
+    Sizes64 sizes;
+    if (ReadZip64Sizes(offset, header, sizes)) {
+        entry.compressed = sizes.compressed;
+        entry.uncompressed = sizes.uncompressed;
     }
     // Zeroed sizes without a descriptor, or a compressed size of 0 for
     // content that is not empty: the sizes are unknown, and the data is what
@@ -609,7 +608,10 @@ Zip::EntryWrite Zip::CopyStored(ByteFile& out, std::uint64_t dataStart, std::uin
         return how;
     }
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[chunk]);
-    if (!buffer) return how;
+    if (!buffer) {
+        how.failed = true;  // nothing of the entry can be written
+        return how;
+    }
     std::uint64_t left = size;
     std::uint64_t position = dataStart;
     while (left > 0) {
@@ -653,7 +655,10 @@ Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::u
     const bool exact = outputSpace == INFLATE_BLOCK_SIZE;
     std::unique_ptr<unsigned char[]> input(new (std::nothrow) unsigned char[INFLATE_BLOCK_SIZE]);
     EntryOutput output([this, &out](const void* data, std::size_t size) { return WriteOut(out, data, size); });
-    if (!input || !output.Ready()) return InflateEnd::Done;
+    if (!input || !output.Ready()) {
+        how.failed = true;  // nothing of the entry can be written
+        return InflateEnd::WriteFailed;
+    }
 
     RawInflater inflater;
     z_stream& stream = inflater.Stream();

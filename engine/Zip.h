@@ -40,6 +40,10 @@
 namespace platform::core {
 class FolderHandle;
 }
+namespace ziprec {
+struct LocalHeader;
+struct Sizes64;
+}
 
 class Zip {
 public:
@@ -72,7 +76,8 @@ public:
     // loop have run (also when a Stop ended them); 0 when the archive cannot
     // be opened as a regular file or the scan buffer cannot be had (nothing
     // is sent then), and 0 when writing an entry's file failed (a full disk,
-    // or the free-space margin reached: the extraction ends there).
+    // the free-space margin reached, or no memory for the entry's buffer:
+    // the extraction ends there).
     int ExtractAll(std::string archivePath, std::string destFolder);
     // True when the last extraction ended because the destination's file
     // system was full or would have kept less than the free-space margin:
@@ -83,7 +88,7 @@ public:
 
     // How writing the data of one entry ended.
     struct EntryWrite {
-        bool failed = false;       // a write failed (a full disk, or the margin reached)
+        bool failed = false;       // a write failed (a full disk, the margin reached) or no buffer could be had
         bool stopped = false;      // a Stop cut the entry short
         bool streamEnded = false;  // the data was there whole: copied in full, or inflated to its stream's end
         std::uint64_t consumedEnd = 0;  // the archive offset after the last byte of data used
@@ -131,6 +136,11 @@ private:
     // follows there. False when the header alone claims it.
     bool ConfirmedDataEnd(std::uint64_t offset, const unsigned char* header, const Window& window,
                           std::uint64_t& end);
+    // The sizes of the ZIP64 record of the entry whose local header is at
+    // offset: only for a ZIP64 entry whose extra field (shorter than 0x8000
+    // bytes) lies wholly in the archive and starts with a record that holds
+    // both sizes.
+    bool ReadZip64Sizes(std::uint64_t offset, const ziprec::LocalHeader& header, ziprec::Sizes64& sizes);
     // True when the archive confirms that an entry's data ends at end: it
     // is the end of the file, or a ZIP record follows there (read from the
     // window when it holds those bytes).
@@ -138,7 +148,7 @@ private:
     // How one inflation of an entry ended. Failed: a call failed in the
     // wide form, which gives up (part of the output written). NotDeflate:
     // data of unknown size failed before giving any byte. WriteFailed: a
-    // write to the entry's file failed.
+    // write to the entry's file failed, or its buffers could not be had.
     enum class InflateEnd { Done, Failed, NotDeflate, WriteFailed };
     // Copies size bytes from dataStart (fewer when the archive ends first).
     EntryWrite CopyStored(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t size);

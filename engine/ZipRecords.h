@@ -73,9 +73,13 @@ struct Sizes64 {
     std::uint64_t compressed = 0;
     std::uint64_t uncompressed = 0;
 };
+// The sizes lie in the first 20 bytes of an extra field: the record's tag
+// and data size, then the uncompressed and the compressed size.
+constexpr std::size_t ZIP64_SIZES_END = 20;
 // The sizes of the ZIP64 extended-information record when it is the first
 // record of the extra field and holds both sizes (16 bytes or more of data
-// within the field); false otherwise.
+// within the field); false otherwise. length is the field's length; extra
+// holds its first min(length, ZIP64_SIZES_END) bytes.
 bool FindZip64Sizes(const unsigned char* extra, std::size_t length, Sizes64& out);
 
 }  // namespace ziprec

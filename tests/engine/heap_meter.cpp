@@ -12,8 +12,10 @@ namespace {
 
 std::atomic<std::size_t> g_held{0};
 std::atomic<std::size_t> g_peak{0};
+std::atomic<std::size_t> g_failingSize{0};
 
 void* Counted(std::size_t size) {
+    if (size != 0 && size == g_failingSize.load()) throw std::bad_alloc();
     void* p = std::malloc(size == 0 ? 1 : size);
     if (!p) throw std::bad_alloc();
     const std::size_t held = g_held.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
@@ -43,5 +45,6 @@ namespace heapmeter {
 std::size_t HeldBytes() { return g_held.load(); }
 void ResetPeak() { g_peak.store(g_held.load()); }
 std::size_t PeakBytes() { return g_peak.load(); }
+void FailAllocationsOf(std::size_t size) { g_failingSize.store(size); }
 
 }  // namespace heapmeter

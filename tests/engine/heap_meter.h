@@ -11,5 +11,8 @@ std::size_t HeldBytes();
 void ResetPeak();
 // The highest held since the last reset.
 std::size_t PeakBytes();
+// From now on an allocation of exactly size bytes fails, as when memory runs
+// out (operator new throws, its nothrow form gives null); 0: none fails.
+void FailAllocationsOf(std::size_t size);
 
 }  // namespace heapmeter

@@ -8,6 +8,7 @@
 #include "engine/CDocxParser.h"
 #include "engine/PackageRebuild.h"
 #include "engine/RelatedParts.h"
+#include "engine/Relationships.h"
 #include "parser_test_util.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/PathReplace.h"

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "engine/ZipDecodedSpans.h"
+#include "heap_meter.h"
 #include "platform/core/ByteFile.h"
 #include "support/TestData.h"
 #include "support/ZipBuilder.h"
@@ -142,6 +143,37 @@ TEST(ZipHostile, ExtractionStopsAtTheFreeSpaceMargin) {
                 EXPECT_EQ(got.tree.at("a.xml"), a);
             }
         }
+    }
+}
+
+TEST(ZipHostile, AnEntryWhoseBufferCannotBeHadIsAFailure) {
+    const std::string stored = NoiseBytes(12345, 3);
+    const std::string deflated = MarkupText(40 * KiB, 4);
+    struct Case {
+        const char* what;
+        ZipMethod method;
+        const std::string& content;
+        std::size_t failingAllocation;  // the entry's read buffer
+    };
+    const Case cases[] = {
+        {"stored: its copy buffer", ZipMethod::Stored, stored, stored.size()},
+        {"deflated: its input block", ZipMethod::Deflated, deflated, Zip::INFLATE_BLOCK_SIZE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipBuilder zip;
+        zip.Add("a.txt", "first", ZipMethod::Stored);
+        zip.Add("b.bin", c.content, c.method);
+        zip.Add("c.txt", "after", ZipMethod::Stored);
+        ZipRun run;
+        platform::core::WriteWholeFile(run.Archive(), zip.Build());
+        heapmeter::FailAllocationsOf(c.failingAllocation);
+        const ziptest::Extraction got = run.RunFile(run.Archive());
+        heapmeter::FailAllocationsOf(0);
+        // No empty file passes for the entry, and the extraction says it failed.
+        EXPECT_EQ(got.result, 0);
+        EXPECT_FALSE(got.tooLargeForDisk);
+        EXPECT_EQ(got.tree, Files({{"a.txt", "first"}}));
     }
 }
 

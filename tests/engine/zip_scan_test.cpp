@@ -118,6 +118,7 @@ TEST(ZipScan, Zip64Records) {
         std::size_t recordExtra;               // record data beyond the two sizes
         std::optional<std::uint16_t> recordSize;  // its size field, when not the true one
         std::string trailing;                   // more extra-field bytes after the record
+        std::size_t fieldLength = std::string::npos;  // the extra field cut to this many bytes
     };
     const Case cases[] = {
         {"stored, 16-byte record", noise, ZipMethod::Stored, 0, std::nullopt, ""},
@@ -125,6 +126,11 @@ TEST(ZipScan, Zip64Records) {
         {"deflated, 16-byte record", xml, ZipMethod::Deflated, 0, std::nullopt, ""},
         {"record too short for the sizes", noise, ZipMethod::Stored, 0, std::uint16_t{8}, ""},
         {"record past the extra field", noise, ZipMethod::Stored, 0, std::uint16_t{40}, ""},
+        {"odd record length", noise, ZipMethod::Stored, 3, std::nullopt, ""},
+        {"deflated, odd record and odd field", xml, ZipMethod::Deflated, 1, std::nullopt, "x"},
+        {"field cut inside the sizes", noise, ZipMethod::Stored, 0, std::nullopt, "", 19},
+        {"field of 3 bytes", noise, ZipMethod::Stored, 0, std::nullopt, "", 3},
+        {"field of 1 byte", noise, ZipMethod::Stored, 0, std::nullopt, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,7 +140,8 @@ TEST(ZipScan, Zip64Records) {
         e.versionNeeded = 45;
         e.compressedSize = 0xFFFFFFFF;
         e.uncompressedSize = 0xFFFFFFFF;
-        e.extra = Zip64Extra(c.content.size(), data.size(), c.recordExtra, c.recordSize) + c.trailing;
+        e.extra = (Zip64Extra(c.content.size(), data.size(), c.recordExtra, c.recordSize) + c.trailing)
+                      .substr(0, c.fieldLength);
         zip.Add("next.txt", "next", ZipMethod::Stored);
         ZipRun run;
         auto got = run.Run(zip.Build());

@@ -23,7 +23,7 @@
 #include "engine/CDocxParser.h"
 #include "engine/HtmlPreviewWriter.h"
 #include "engine/PackageRebuild.h"
-#include "engine/RelatedParts.h"
+#include "engine/Relationships.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunningFlag.h"
