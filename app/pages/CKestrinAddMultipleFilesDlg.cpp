@@ -7,6 +7,11 @@
 #include "app/texts/AppTexts.h"
 #include "app/pages/CKestrinSaveFilesDlg.h"
 #include "app/application/CVeskaroApp.h"
+#include "app/workers/FileListWorkers.h"
+#include "platform/core/AsciiCase.h"
+#include "platform/core/FolderWalk.h"
+#include "platform/core/Paths.h"
+#include "platform/ui/KitDialog.h"
 #include "platform/ui/MessageBox.h"
 
 using namespace platform;
@@ -25,6 +30,18 @@ constexpr const char* kNothingToRemoveText = "No file(s) is present in the list 
 constexpr const char* kNoneSelectedText = "No file(s) selected to remove.";
 constexpr const char* kNothingToRemoveAllText = "No file is present in the list to remove";
 constexpr const char* kListEmptyText = "Please add file(s) to continue the recovery process.";
+
+// Whether a walked entry is listed by the folder search: a regular file, or
+// a link to one. A linked folder is neither entered (a link to a folder
+// above would make the walk endless) nor listed, and a FIFO, socket or
+// device is passed over like a folder; a link whose target has gone is
+// kept, for the add step to report.
+bool CountsAsFile(core::EntryType type, const std::string& path) {
+    if (type == core::EntryType::File) return true;
+    if (type != core::EntryType::Symlink) return false;
+    const core::EntryType target = core::TypeOfFollowing(path);
+    return target == core::EntryType::File || target == core::EntryType::Missing;
+}
 
 }  // namespace
 
@@ -187,4 +204,39 @@ void CKestrinAddMultipleFilesDlg::OnCloseButton() { OnCloseApp(); }
 void CKestrinAddMultipleFilesDlg::OnStop() {
     RedrawNow();  // the page as it stands behind the question
     CWizardPage::OnStop();
+}
+
+// The workers' bodies live with the other workers.
+int CKestrinAddMultipleFilesDlg::AddFilesThread(CKestrinAddMultipleFilesDlg* page) { return RunAddFiles(page); }
+int CKestrinAddMultipleFilesDlg::SearchFolderThread(CKestrinAddMultipleFilesDlg* page) { return RunSearchFolder(page); }
+
+int CKestrinAddMultipleFilesDlg::IsNotInList(std::string path) {
+    return static_cast<int>(ui::CallOnWindow(GetSafeHwnd(), [this, &path]() -> core::LRESULT {
+        return List(IDC_LIST)->FindItemNoCase(path) < 0 ? 1 : 0;
+    }));
+}
+
+int CKestrinAddMultipleFilesDlg::SearchFolder(std::string folder, std::string extension) {
+    try {
+        // One level at a time: each sub-folder is searched by a call of its
+        // own, where it is met.
+        core::WalkFolderTree(folder, [this, &extension](const core::WalkEntry& entry) {
+            if (m_bListBusy.load() == 0) return core::WalkStep::Stop;
+            if (entry.type == core::EntryType::Directory) {
+                SearchFolder(entry.path, extension);
+                return core::WalkStep::Skip;
+            }
+            std::size_t dot = entry.name.rfind('.');
+            if (dot == std::string::npos || !core::EqualsNoCase(entry.name.substr(dot + 1), extension))
+                return core::WalkStep::Continue;
+            if (!CountsAsFile(entry.type, entry.path)) return core::WalkStep::Continue;
+            std::lock_guard<std::mutex> guard(m_foundLock);
+            m_arrFoundFiles.push_back(entry.path);
+            ++m_nFoundCount;
+            return core::WalkStep::Continue;
+        });
+    } catch (...) {
+        // This folder's walk ends; what was found so far stays.
+    }
+    return m_nFoundCount.load();
 }

@@ -7,6 +7,7 @@
 #include "app/texts/AppTexts.h"
 #include "app/pages/CKestrinSaveFilesDlg.h"
 #include "app/application/CVeskaroApp.h"
+#include "app/workers/PreviewWorkers.h"
 #include "platform/ui/Thumbnail.h"
 
 using namespace platform;
@@ -123,3 +124,7 @@ std::string CKestrinFilePreviewDlg::AddThumbnail(const QByteArray& packed) {
 
 // Next is hidden while a worker runs, so it tests no flag.
 void CKestrinFilePreviewDlg::OnNext() { OpenNextPage(m_pSaveFilesDlg); }
+
+// The workers' bodies live with the other workers.
+int CKestrinFilePreviewDlg::StandardPreviewThread(CKestrinFilePreviewDlg* page) { return RunStandardPreview(page); }
+int CKestrinFilePreviewDlg::AdvancedPreviewThread(CKestrinFilePreviewDlg* page) { return RunAdvancedPreview(page); }

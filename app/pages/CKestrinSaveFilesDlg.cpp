@@ -6,7 +6,9 @@
 #include "app/texts/AppTexts.h"
 #include "app/application/CVeskaroApp.h"
 #include "app/texts/SaveTexts.h"
+#include "app/workers/SaveWorkers.h"
 #include "engine/CDocxParser.h"
+#include "platform/core/AsciiSpace.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/KitControls.h"
 #include "platform/ui/MessageBox.h"
@@ -16,17 +18,6 @@ using namespace platform;
 namespace {
 
 const ButtonLook kSaveLook{166, 167, app::save::kSaveTooltip};
-
-// White space as the kit's trimming knows it.
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string Trimmed(const std::string& text) {
-    std::size_t first = 0;
-    while (first < text.size() && IsSpace(text[first])) ++first;
-    std::size_t last = text.size();
-    while (last > first && IsSpace(text[last - 1])) --last;
-    return text.substr(first, last - first);
-}
 
 }  // namespace
 
@@ -106,6 +97,10 @@ void CKestrinSaveFilesDlg::OnBrowseDestination() {
     request.folder = true;
     const std::vector<std::string> chosen = ui::KitFileDialog(request);
     if (chosen.empty()) return;
-    const std::string path = Trimmed(chosen.front());
+    const std::string path = core::TrimAsciiSpace(chosen.front());
     if (core::IsDirectoryFollowing(path)) Edit(IDC_DESTINATION)->setText(QString::fromStdString(path));
 }
+
+// The workers' bodies live with the other workers.
+int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) { return RunSaveSingleFile(page); }
+int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) { return RunSaveMultipleFiles(page); }

@@ -2,6 +2,8 @@
 // dialog with several files) and SearchFolderThread (every .docx file below a
 // chosen folder). Both run the same add step for each path and reach the
 // page's controls only through synchronous calls to the UI thread.
+#include "app/workers/FileListWorkers.h"
+
 #include <QLabel>
 #include <mutex>
 #include <optional>
@@ -9,10 +11,8 @@
 #include "app/texts/AppTexts.h"
 #include "app/pages/CKestrinAddMultipleFilesDlg.h"
 #include "app/workers/PageCalls.h"
-#include "platform/core/AsciiCase.h"
-#include "platform/core/FolderWalk.h"
+#include "platform/core/AsciiSpace.h"
 #include "platform/core/Paths.h"
-#include "platform/ui/KitDialog.h"
 #include "platform/ui/KitServices.h"
 #include "platform/ui/MessageBox.h"
 
@@ -29,23 +29,6 @@ constexpr const char* kNotValidText = "Selected Docx file is not valid.";
 constexpr const char* kAlreadyInListText = "already exist in the list.";
 constexpr const char* kDoNotShowAgain = "Do not show again";
 
-std::string TrimWhitespace(const std::string& text) {
-    const char* space = " \t\n\v\f\r";
-    std::size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
-// Whether a walked entry is listed: a regular file, or a link to one. A
-// linked folder is neither entered (a link to a folder above would make the
-// walk endless) nor listed, and a FIFO, socket or device is passed over like
-// a folder; a link whose target has gone is kept, for the add step to report.
-bool CountsAsFile(core::EntryType type, const std::string& path) {
-    if (type == core::EntryType::File) return true;
-    if (type != core::EntryType::Symlink) return false;
-    const core::EntryType target = core::TypeOfFollowing(path);
-    return target == core::EntryType::File || target == core::EntryType::Missing;
-}
 
 }  // namespace
 
@@ -166,7 +149,7 @@ private:
     bool m_suppressDuplicates = false;  // "Do not show again" ticked in this run
 };
 
-int CKestrinAddMultipleFilesDlg::AddFilesThread(CKestrinAddMultipleFilesDlg* page) {
+int RunAddFiles(CKestrinAddMultipleFilesDlg* page) {
     FileListWorker worker(page, FileListWorker::Kind::AddFiles);
     ui::FileDialogRequest request;
     request.filter = kFileFilter;
@@ -191,14 +174,14 @@ int CKestrinAddMultipleFilesDlg::AddFilesThread(CKestrinAddMultipleFilesDlg* pag
     return 1;
 }
 
-int CKestrinAddMultipleFilesDlg::SearchFolderThread(CKestrinAddMultipleFilesDlg* page) {
+int RunSearchFolder(CKestrinAddMultipleFilesDlg* page) {
     FileListWorker worker(page, FileListWorker::Kind::SearchFolder);
     ui::FileDialogRequest request;
     request.title = kFolderPickerTitle;
     request.folder = true;
     std::vector<std::string> chosen = worker.AskForPaths(request);
     if (chosen.empty()) return 1;
-    std::string folder = TrimWhitespace(chosen.front());
+    std::string folder = core::TrimAsciiSpace(chosen.front());
     if (folder.empty() || !core::IsDirectoryFollowing(folder)) return 1;
 
     worker.BusyStart();
@@ -221,35 +204,4 @@ int CKestrinAddMultipleFilesDlg::SearchFolderThread(CKestrinAddMultipleFilesDlg*
         if (!worker.AddStep(paths[static_cast<std::size_t>(i)], i + 1)) break;
     worker.BusyEnd(found);
     return 1;
-}
-
-int CKestrinAddMultipleFilesDlg::IsNotInList(std::string path) {
-    return static_cast<int>(ui::CallOnWindow(GetSafeHwnd(), [this, &path]() -> core::LRESULT {
-        return List(IDC_LIST)->FindItemNoCase(path) < 0 ? 1 : 0;
-    }));
-}
-
-int CKestrinAddMultipleFilesDlg::SearchFolder(std::string folder, std::string extension) {
-    try {
-        // One level at a time: each sub-folder is searched by a call of its
-        // own, where it is met.
-        core::WalkFolderTree(folder, [this, &extension](const core::WalkEntry& entry) {
-            if (m_bListBusy.load() == 0) return core::WalkStep::Stop;
-            if (entry.type == core::EntryType::Directory) {
-                SearchFolder(entry.path, extension);
-                return core::WalkStep::Skip;
-            }
-            std::size_t dot = entry.name.rfind('.');
-            if (dot == std::string::npos || !core::EqualsNoCase(entry.name.substr(dot + 1), extension))
-                return core::WalkStep::Continue;
-            if (!CountsAsFile(entry.type, entry.path)) return core::WalkStep::Continue;
-            std::lock_guard<std::mutex> guard(m_foundLock);
-            m_arrFoundFiles.push_back(entry.path);
-            ++m_nFoundCount;
-            return core::WalkStep::Continue;
-        });
-    } catch (...) {
-        // This folder's walk ends; what was found so far stays.
-    }
-    return m_nFoundCount.load();
 }

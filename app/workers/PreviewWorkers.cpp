@@ -1,6 +1,7 @@
-// The preview page's two workers. Each runs on its own thread with the page
-// as its parameter; every change to the page is made on the UI thread by a
-// synchronous call, so it is complete when the call returns.
+// The preview page's two workers: every change to the page is made on the
+// UI thread by a synchronous call, so it is complete when the call returns.
+#include "app/workers/PreviewWorkers.h"
+
 #include <QByteArray>
 #include <string>
 
@@ -297,12 +298,12 @@ int RunWorker(Page* dlg, Body body, int (*onFault)(CVeskaroApp&, PreviewPage&)) 
 
 }  // namespace
 
-int CKestrinFilePreviewDlg::StandardPreviewThread(CKestrinFilePreviewDlg* page) {
+int RunStandardPreview(CKestrinFilePreviewDlg* page) {
     return RunWorker(page, StandardPreview, [](CVeskaroApp& theApp, PreviewPage& calls) {
         return StandardAbort(theApp, calls);
     });
 }
 
-int CKestrinFilePreviewDlg::AdvancedPreviewThread(CKestrinFilePreviewDlg* page) {
+int RunAdvancedPreview(CKestrinFilePreviewDlg* page) {
     return RunWorker(page, AdvancedPreview, AdvancedAbort);
 }

@@ -248,7 +248,7 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     return rebuilt == 1 && packed == 1 ? 1 : 0;
 }
 
-int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
+int RunSaveSingleFile(CKestrinSaveFilesDlg* page) {
     const SavePage calls(page);
     int result = 0;
     t_tooLarge = false;
@@ -280,7 +280,7 @@ int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
     return 1;
 }
 
-int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) {
+int RunSaveMultipleFiles(CKestrinSaveFilesDlg* page) {
     const SavePage calls(page);
     int recovered = 0;
     std::vector<std::string> notRecovered;

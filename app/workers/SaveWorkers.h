@@ -12,3 +12,8 @@ class CKestrinSaveFilesDlg;
 
 int SaveStandard(CKestrinSaveFilesDlg* page, std::string inputPath, std::string outputFolder);
 int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string outputFolder);
+
+// The save page's two workers (one input, or every input of the list), run
+// on the page's worker thread with the page as their parameter.
+int RunSaveSingleFile(CKestrinSaveFilesDlg* page);
+int RunSaveMultipleFiles(CKestrinSaveFilesDlg* page);
