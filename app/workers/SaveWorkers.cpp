@@ -101,8 +101,10 @@ private:
     Page* m_page;
 };
 
-// Set by a per-file save whose package was too large for the free disk
-// space; read by the worker that called it.
+// Set by a per-file save that failed because the document outgrew the
+// engine's memory budget, or because its package was too large for the
+// free disk space; read by the worker that called it.
+thread_local bool t_tooLarge = false;
 thread_local bool t_tooLargeForDisk = false;
 
 // The work-folder paths of one per-file save.
@@ -150,10 +152,6 @@ int PrepareFileSave(Page* page, const SavePage& calls, const std::string& inputP
     }
     return 1;
 }
-
-// Set by a per-file save that failed because the document outgrew the
-// engine's memory budget; read by the worker that called it.
-thread_local bool t_tooLarge = false;
 
 // Why the last per-file save was not recovered, when it was too large.
 const char* TooLargeText() { return t_tooLargeForDisk ? texts::kTooLargeForDiskText : texts::kTooLargeText; }
@@ -243,9 +241,9 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     calls.SetStatusText(texts::kCreatingOutputStatus);
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
     page->m_pEngine.reset();
-    // A package without the recovered document (its rebuild failed) is no
-    // recovery either.
-    return rebuilt == 1 && packed == 1 ? 1 : 0;
+    // Only a rebuilt document is packed: a package without the recovered
+    // document (its rebuild failed) is no recovery either.
+    return packed;
 }
 
 int RunSaveSingleFile(CKestrinSaveFilesDlg* page) {
