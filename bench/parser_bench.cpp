@@ -36,9 +36,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CDocxParser.h"
-#include "engine/HtmlPreviewWriter.h"
-#include "engine/PackageRebuild.h"
+#include "engine/document/CDocxParser.h"
+#include "engine/document/HtmlPreviewWriter.h"
+#include "engine/rebuild/PackageRebuild.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/MappedFile.h"
 #include "platform/core/Paths.h"

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/CDocxParser.h"
-#include "engine/FolderPacking.h"
-#include "engine/PackageRebuild.h"
-#include "engine/Zip.h"
+#include "engine/document/CDocxParser.h"
+#include "engine/rebuild/FolderPacking.h"
+#include "engine/rebuild/PackageRebuild.h"
+#include "engine/salvage/Zip.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunningFlag.h"

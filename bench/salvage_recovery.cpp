@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CDocxParser.h"
-#include "engine/HtmlPreviewWriter.h"
-#include "engine/Zip.h"
+#include "engine/document/CDocxParser.h"
+#include "engine/document/HtmlPreviewWriter.h"
+#include "engine/salvage/Zip.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunningFlag.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Zip.h"
+#include "engine/salvage/Zip.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunningFlag.h"

@@ -19,8 +19,8 @@ cxx="${CXX_FUZZ:-clang++-14}"
 common=(-std=c++17 -g -O1 -fPIC -I"$root" -I"$root/tests" $(pkg-config --cflags Qt6Core))
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 sources=()
-for f in "$root"/engine/*.cpp "$root"/platform/core/*.cpp; do
-  case "$(basename "$f")" in Zip*.cpp|FolderPacking.cpp|ZipWriter.cpp) continue ;; esac
+for f in "$root"/engine/document/*.cpp "$root"/engine/rebuild/*.cpp "$root"/platform/core/*.cpp; do
+  case "$(basename "$f")" in FolderPacking.cpp|ZipWriter.cpp) continue ;; esac
   sources+=("$f")
 done
 

@@ -16,7 +16,7 @@ mkdir -p "$out/zip-corpus" "$out/zip-findings"
 cxx="${CXX_FUZZ:-clang++-14}"
 common=(-std=c++17 -g -O1 -I"$root" -I"$root/tests")
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-sources=("$root"/engine/Zip*.cpp
+sources=("$root"/engine/salvage/*.cpp
          "$root"/platform/core/ByteFile.cpp "$root"/platform/core/FolderHandle.cpp
          "$root"/platform/core/Messages.cpp "$root"/platform/core/Paths.cpp
          "$root"/platform/core/RunningFlag.cpp "$root"/tests/support/FileTree.cpp)

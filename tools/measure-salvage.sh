@@ -11,8 +11,18 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 tree="$(cd "${1:-$root}" && pwd)"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-g++ -std=c++17 -O2 -I"$tree" -I"$tree/tests" $(pkg-config --cflags minizip) "$root/bench/salvage_recovery.cpp" \
-  "$tree"/engine/*.cpp "$tree"/platform/core/*.cpp \
+# The engine's sources lie in rooms (engine/salvage/, ...) or, in older
+# checkouts, all in engine/; there the measure's room includes are led to
+# the flat folder.
+shopt -s nullglob
+engine_sources=("$tree"/engine/*.cpp "$tree"/engine/*/*.cpp)
+shopt -u nullglob
+if [ ! -d "$tree/engine/salvage" ]; then
+  mkdir -p "$out/include/engine"
+  for room in salvage document rebuild; do ln -s "$tree/engine" "$out/include/engine/$room"; done
+fi
+g++ -std=c++17 -O2 -I"$out/include" -I"$tree" -I"$tree/tests" $(pkg-config --cflags minizip) \
+  "$root/bench/salvage_recovery.cpp" "${engine_sources[@]}" "$tree"/platform/core/*.cpp \
   "$tree/tests/support/ZipBuilder.cpp" "$tree/tests/support/TestData.cpp" \
   $(pkg-config --libs minizip) -lz -lpthread -o "$out/salvage_recovery"
 "$out/salvage_recovery" "$root/tests/fixtures/libreoffice.docx" "$root/tests/fixtures/python-docx.docx"

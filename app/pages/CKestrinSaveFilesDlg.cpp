@@ -7,7 +7,7 @@
 #include "app/application/CVeskaroApp.h"
 #include "app/texts/SaveTexts.h"
 #include "app/workers/SaveWorkers.h"
-#include "engine/CDocxParser.h"
+#include "engine/document/CDocxParser.h"
 #include "platform/core/AsciiSpace.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/KitControls.h"

@@ -1,6 +1,6 @@
 #include "app/workers/DeleteEngine.h"
 
-#include "engine/CDocxParser.h"
+#include "engine/document/CDocxParser.h"
 
 CDocxParser* DeleteEngine(CDocxParser* engine) {
     delete engine;

@@ -12,8 +12,8 @@
 #include "app/workers/RecoverySteps.h"
 #include "app/workers/UnzipInputAndTemplate.h"
 #include "app/texts/WorkerTexts.h"
-#include "engine/CDocxParser.h"
-#include "engine/PartNames.h"
+#include "engine/document/CDocxParser.h"
+#include "engine/rebuild/PartNames.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/Thumbnail.h"
 

@@ -3,11 +3,11 @@
 #include "app/application/CVeskaroApp.h"
 #include "app/texts/WorkerTexts.h"
 #include "app/workfolder/PackageFolder.h"
-#include "engine/CDocxParser.h"
-#include "engine/FolderPacking.h"
-#include "engine/HtmlPreviewWriter.h"
-#include "engine/PackageRebuild.h"
-#include "engine/RecoveredText.h"
+#include "engine/document/CDocxParser.h"
+#include "engine/document/HtmlPreviewWriter.h"
+#include "engine/rebuild/FolderPacking.h"
+#include "engine/rebuild/PackageRebuild.h"
+#include "engine/rebuild/RecoveredText.h"
 #include "platform/core/Paths.h"
 
 using namespace platform;

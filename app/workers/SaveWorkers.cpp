@@ -15,8 +15,8 @@
 #include "app/workers/SaveNotice.h"
 #include "app/texts/SaveTexts.h"
 #include "app/workers/UnzipInputAndTemplate.h"
-#include "engine/CDocxParser.h"
-#include "engine/PartNames.h"
+#include "engine/document/CDocxParser.h"
+#include "engine/rebuild/PartNames.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/KitControls.h"
 

@@ -1,6 +1,6 @@
 #include "app/workers/UnzipInputAndTemplate.h"
 
-#include "engine/Zip.h"
+#include "engine/salvage/Zip.h"
 #include "platform/core/Paths.h"
 
 int UnzipInputAndTemplate(std::string inputPath, std::string templatePath, std::string packageFolder,

@@ -9,11 +9,11 @@
 #include <map>
 #include <string>
 
-#include "engine/CDocxParser.h"
-#include "engine/FolderPacking.h"
-#include "engine/PackageRebuild.h"
-#include "engine/PartNames.h"
-#include "engine/Zip.h"
+#include "engine/document/CDocxParser.h"
+#include "engine/rebuild/FolderPacking.h"
+#include "engine/rebuild/PackageRebuild.h"
+#include "engine/rebuild/PartNames.h"
+#include "engine/salvage/Zip.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunningFlag.h"

@@ -3,7 +3,7 @@
 // written for it; the program goes on (no allocation failure, no crash).
 #include "PreviewFixture.h"
 #include "SaveFixture.h"
-#include "engine/CDocxParser.h"
+#include "engine/document/CDocxParser.h"
 #include "platform/ui/KitControls.h"
 
 using namespace savetest;

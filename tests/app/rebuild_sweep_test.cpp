@@ -15,7 +15,7 @@
 #include <set>
 
 #include "AdvancedRecovery.h"
-#include "engine/Relationships.h"
+#include "engine/rebuild/Relationships.h"
 #include "platform/core/AsciiCase.h"
 #include "support/DamagedDocx.h"
 #include "support/FileTree.h"

@@ -3,8 +3,8 @@
 // added; an Override never names a part that is absent.
 #include <gtest/gtest.h>
 
-#include "engine/RelatedParts.h"
-#include "engine/RelationshipContentTypes.h"
+#include "engine/rebuild/RelatedParts.h"
+#include "engine/rebuild/RelationshipContentTypes.h"
 #include "platform/core/ByteFile.h"
 #include "recovery_harness.h"
 

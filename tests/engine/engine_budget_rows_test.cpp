@@ -6,8 +6,8 @@
 // Advanced rebuild copies it through without holding it.
 #include <gtest/gtest.h>
 
-#include "engine/CDocxParser.h"
-#include "engine/XmlCheck.h"
+#include "engine/document/CDocxParser.h"
+#include "engine/rebuild/XmlCheck.h"
 #include "recovery_harness.h"
 
 using namespace recoverytest;

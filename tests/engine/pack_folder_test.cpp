@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <utime.h>
 
-#include "engine/FolderPacking.h"
+#include "engine/rebuild/FolderPacking.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/ZipWriter.h"

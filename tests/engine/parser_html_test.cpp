@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "engine/HtmlPreviewWriter.h"
+#include "engine/document/HtmlPreviewWriter.h"
 #include "parser_test_util.h"
 #include "parser_xml.h"
 #include "platform/core/Paths.h"

@@ -1,7 +1,7 @@
 // Run extraction: properties, separators, numbering, alignment, text rules.
 #include <gtest/gtest.h>
 
-#include "engine/HtmlPreviewWriter.h"
+#include "engine/document/HtmlPreviewWriter.h"
 #include "parser_test_util.h"
 #include "parser_xml.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/CDocxParser.h"
+#include "engine/document/CDocxParser.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Messages.h"
 #include "platform/core/RunningFlag.h"

@@ -3,9 +3,9 @@
 // the fixed closing tags; and the rebuild's results and failures.
 #include <gtest/gtest.h>
 
-#include "engine/CDocxParser.h"
-#include "engine/PackageRebuild.h"
-#include "engine/PartNames.h"
+#include "engine/document/CDocxParser.h"
+#include "engine/rebuild/PackageRebuild.h"
+#include "engine/rebuild/PartNames.h"
 #include "parser_test_util.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"

@@ -5,10 +5,10 @@
 
 #include <unistd.h>
 
-#include "engine/CDocxParser.h"
-#include "engine/PackageRebuild.h"
-#include "engine/RelatedParts.h"
-#include "engine/Relationships.h"
+#include "engine/document/CDocxParser.h"
+#include "engine/rebuild/PackageRebuild.h"
+#include "engine/rebuild/RelatedParts.h"
+#include "engine/rebuild/Relationships.h"
 #include "parser_test_util.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/PathReplace.h"

@@ -2,7 +2,7 @@
 // the pruned tokens (Advanced), which must agree.
 #include <gtest/gtest.h>
 
-#include "engine/RecoveredText.h"
+#include "engine/rebuild/RecoveredText.h"
 #include "parser_test_util.h"
 #include "parser_xml.h"
 

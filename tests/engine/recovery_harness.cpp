@@ -1,8 +1,8 @@
 #include "recovery_harness.h"
 
-#include "engine/CDocxParser.h"
-#include "engine/HtmlPreviewWriter.h"
-#include "engine/PackageRebuild.h"
+#include "engine/document/CDocxParser.h"
+#include "engine/document/HtmlPreviewWriter.h"
+#include "engine/rebuild/PackageRebuild.h"
 #include "heap_meter.h"
 #include "parser_test_util.h"
 #include "platform/core/ByteFile.h"

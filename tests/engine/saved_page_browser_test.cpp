@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/HtmlPreviewWriter.h"
-#include "engine/Zip.h"
+#include "engine/document/HtmlPreviewWriter.h"
+#include "engine/salvage/Zip.h"
 #include "parser_test_util.h"
 #include "parser_xml.h"
 #include "platform/core/Paths.h"

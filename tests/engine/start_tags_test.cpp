@@ -2,7 +2,7 @@
 // reference-pruning code share: what it reads from a tag, and where it gives up.
 #include <gtest/gtest.h>
 
-#include "engine/StartTags.h"
+#include "engine/rebuild/StartTags.h"
 
 using namespace docxml;
 

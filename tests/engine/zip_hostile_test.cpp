@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "engine/ZipDecodedSpans.h"
+#include "engine/salvage/ZipDecodedSpans.h"
 #include "heap_meter.h"
 #include "platform/core/ByteFile.h"
 #include "support/TestData.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "engine/ZipEntryName.h"
+#include "engine/salvage/ZipEntryName.h"
 #include "support/ZipBuilder.h"
 #include "zip_test_util.h"
 

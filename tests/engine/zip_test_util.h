@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Zip.h"
+#include "engine/salvage/Zip.h"
 #include "platform/core/Paths.h"
 #include "support/FileTree.h"
 #include "support/ProgressRecorder.h"

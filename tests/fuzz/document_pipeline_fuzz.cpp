@@ -20,10 +20,10 @@
 #include <set>
 #include <string>
 
-#include "engine/CDocxParser.h"
-#include "engine/HtmlPreviewWriter.h"
-#include "engine/PackageRebuild.h"
-#include "engine/Relationships.h"
+#include "engine/document/CDocxParser.h"
+#include "engine/document/HtmlPreviewWriter.h"
+#include "engine/rebuild/PackageRebuild.h"
+#include "engine/rebuild/Relationships.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunningFlag.h"

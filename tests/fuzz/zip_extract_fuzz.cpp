@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Zip.h"
+#include "engine/salvage/Zip.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Paths.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/RelatedParts.h"
+#include "engine/rebuild/RelatedParts.h"
 #include "platform/core/AsciiCase.h"
 #include "platform/core/Paths.h"
 #include "support/ZipListing.h"

@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "engine/ZipRecords.h"
+#include "engine/salvage/ZipRecords.h"
 #include "platform/core/ByteFile.h"
 
 namespace testsupport {

@@ -1,0 +1,368 @@
+// Run extraction: turns the pruned tokens into run records with the run
+// formatting read last before each text.
+#include <algorithm>
+#include <new>
+
+#include "engine/document/CDocxParser.h"
+#include "engine/document/LoneParagraphs.h"
+#include "engine/document/Progress.h"
+#include "engine/document/XmlBytes.h"
+
+using docxml::ByteAt;
+using docxml::BytesAt;
+
+namespace {
+
+constexpr std::string_view kNumPrStart = "<w:numPr>";
+constexpr std::string_view kNumPrEnd = "</w:numPr>";
+constexpr std::string_view kRPrStart = "<w:rPr>";
+constexpr std::string_view kRPrEnd = "</w:rPr>";
+constexpr std::string_view kTextEnd = "</w:t>";
+constexpr std::string_view kAlign = "<w:jc w:val=";
+// How far before its end tag a paragraph's window offset lies for each end
+// tag: the start tag's length.
+constexpr std::int64_t kRPrSkew = 7;
+constexpr std::int64_t kTextSkew = 5;  // "<w:t>" or "<w:t "
+constexpr std::int64_t kNumPrSkew = 9;
+// A text longer than this is copied a piece of this size at a time.
+constexpr std::size_t kLongTextPiece = std::size_t(8) << 20;
+// How far before its "</w:p>" a paragraph's end offset lies.
+constexpr std::int64_t kParaEndSkew = 12;
+// The last offset at which a text's "</w:t>" may begin in the paragraph
+// whose end offset is end: right before the paragraph's "</w:p>", so that
+// the last run's text counts when the run's own end tag was lost.
+constexpr std::int64_t LastTextEnd(std::int64_t end) {
+    return end + kParaEndSkew - static_cast<std::int64_t>(kTextEnd.size());
+}
+// libstdc++ keeps a text of up to 15 bytes inside the string object.
+constexpr std::size_t kInlineTextBytes = 15;
+// Bytes that "<w:t " with xml:space="preserve"> leaves in front of the text.
+constexpr std::size_t kPreserveAttributeLength = 21;
+
+// "<w:t" followed by ">" or a space.
+bool IsTextStartAt(std::string_view data, std::int64_t pos) {
+    const char c = ByteAt(data, pos + 4);
+    return (c == '>' || c == ' ') && BytesAt(data, pos, "<w:t");
+}
+
+// The text of a text element whose start tag's window is at textStart and
+// whose "</w:t>" is at endTag: everything after the 5-byte window, less the
+// xml:space attribute's 21 bytes when the text mentions one.
+std::string_view ElementText(std::string_view data, std::int64_t textStart, std::int64_t endTag) {
+    std::string_view text = docxml::UpToZero(docxml::Slice(data, textStart + kTextSkew, endTag));
+    if (docxml::Contains(text, "xml:space=")) text = text.substr(std::min(text.size(), kPreserveAttributeLength));
+    return text;
+}
+
+// The patterns of a properties block. Each holds "w:" at colon - 1, which
+// the block scan below uses to find every occurrence with one pass.
+enum BlockPattern { kFont, kThemeColor, kThemeShade, kSize, kColor, kHighlight, kUnderline, kLanguage, kBold, kItalic, kPatternCount };
+struct PatternInfo {
+    std::string_view text;
+    std::size_t colon;
+};
+constexpr PatternInfo kPatterns[kPatternCount] = {
+    {"w:rFonts w:ascii=", 1}, {"w:themeColor=", 1}, {"w:themeShade=", 1},        {"<w:sz w:val=", 2},
+    {"<w:color w:val=", 2},   {"<w:highlight w:val=", 2}, {"<w:u w:val=", 2}, {" <w:lang w:val=", 3},
+    {"<w:b/>", 2},            {"<w:i/>", 2},
+};
+
+// First index of every pattern in block (npos when absent).
+struct BlockMatches {
+    std::size_t at[kPatternCount];
+
+    explicit BlockMatches(std::string_view block) {
+        for (std::size_t& a : at) a = std::string_view::npos;
+        const char* base = block.data();
+        std::size_t from = 0;
+        while (from < block.size()) {
+            const void* hit = std::memchr(base + from, ':', block.size() - from);
+            if (!hit) break;
+            const std::size_t colon = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+            from = colon + 1;
+            if (colon == 0 || block[colon - 1] != 'w' || colon + 1 >= block.size()) continue;
+            switch (block[colon + 1]) {
+                case 'r': Try(block, colon, kFont); break;
+                case 't': Try(block, colon, kThemeColor), Try(block, colon, kThemeShade); break;
+                case 's': Try(block, colon, kSize); break;
+                case 'c': Try(block, colon, kColor); break;
+                case 'h': Try(block, colon, kHighlight); break;
+                case 'u': Try(block, colon, kUnderline); break;
+                case 'l': Try(block, colon, kLanguage); break;
+                case 'b': Try(block, colon, kBold); break;
+                case 'i': Try(block, colon, kItalic); break;
+                default: break;
+            }
+        }
+    }
+
+    bool Found(BlockPattern p) const { return at[p] != std::string_view::npos; }
+
+    // The pattern's attribute value, or fallback when the block lacks it.
+    std::string ValueOr(std::string_view block, BlockPattern p, const char* fallback) const {
+        if (!Found(p)) return fallback;
+        return std::string(docxml::QuotedValueFrom(block, at[p] + kPatterns[p].text.size()));
+    }
+
+private:
+    void Try(std::string_view block, std::size_t colon, BlockPattern p) {
+        if (Found(p) || colon < kPatterns[p].colon) return;
+        const std::size_t start = colon - kPatterns[p].colon;
+        if (BytesAt(block, static_cast<std::int64_t>(start), kPatterns[p].text)) at[p] = start;
+    }
+};
+
+}  // namespace
+
+void CDocxParser::ExtractRuns() {
+    ProgressSender progress(m_hNotifyWnd);
+    progress.Range(0, 100);
+    progress.Position(0);
+    const std::size_t count = m_arrTags.size();
+    if (count == 0 || m_bOverBudget) return;
+    const std::string_view data = DocumentBytes();
+    std::size_t visited = 0;  // paragraph and table starts so far
+    m_nReleasedBelow = 0;
+    // A paragraph start whose end tag was lost still gives its text, up to
+    // where the next tag begins (the last token too, when it is one).
+    const std::size_t loneBytes = (count + 7) / 8;
+    if (!TakeBytes(loneBytes)) return;
+    std::size_t readBelow = data.size();
+    const std::vector<bool> lone = LoneParagraphStarts(m_arrTags, data, [&](std::int64_t offset) {
+        // The pass reads only the start tags' few bytes; what it has passed
+        // goes back in steps, as the scan's pages did.
+        const std::size_t from = static_cast<std::size_t>(std::max<std::int64_t>(0, offset));
+        if (from + (std::size_t(1) << 20) > readBelow) return;
+        m_part.ReleasePages(from, readBelow);
+        readBelow = from;
+    });
+
+    for (std::size_t t = 0; t < count; ++t) {
+        if (!KeepGoing()) break;
+        const DocTag tag = m_arrTags[t];
+        const bool last = t + 1 == count;
+        if (last && !lone[t]) break;
+        ReleasePartBelow(tag.m_nPos);
+        const DocTag next = last ? DocTag() : m_arrTags[t + 1];
+        if (tag.m_kind == DocTagKind::ParaStart) {
+            ++visited;
+            // A self-closing paragraph has no end tag of its own.
+            if (next.m_kind == DocTagKind::ParaEnd && !docxml::IsSelfClosingTagAt(data, tag.m_nPos)) {
+                progress.Position(static_cast<std::int64_t>(visited * 100 / count));
+                ParseParagraphTags(tag.m_nPos, next.m_nPos, true);
+            } else if (lone[t]) {
+                progress.Position(static_cast<std::int64_t>(visited * 100 / count));
+                ParseParagraphTags(tag.m_nPos, LoneParagraphEnd(m_arrTags, t, data) - kParaEndSkew, true);
+            }
+            if (!Append(m_arrRuns, MakeSeparatorRecord(m_run.m_nRow, m_run.m_nCell))) break;
+        }
+        SetNumbered(false);
+        if (tag.m_kind == DocTagKind::TableStart) {
+            m_run.m_bInTable = true;
+            ++visited;
+            if (next.m_kind == DocTagKind::TableEnd) {
+                progress.Position(static_cast<std::int64_t>(visited * 100 / count));
+                ParseTable(tag.m_nPos, next.m_nPos);
+            }
+            m_run.m_bInTable = false;
+            m_run.m_nRow = m_run.m_nCell = 0;
+            m_nRowCount = m_nCellCount = 0;
+        }
+    }
+    GiveBackBytes(loneBytes);
+    // The runs hold their own copies: the part's pages are not needed again
+    // for the page (the rebuild, which reads them, does not come after this).
+    m_part.ReleasePages(0, data.size());
+}
+
+int CDocxParser::ParseParagraph(std::int64_t start, std::int64_t end) {
+    ParseParagraphTags(start, end, false);
+    return 1;
+}
+
+void CDocxParser::SetNumbered(bool numbered) {
+    if (m_props.m_bNumbered == numbered) return;
+    m_props.m_bNumbered = numbered;
+    m_bPropsChanged = true;
+}
+
+// One pass over the paragraph's tags collects what the runs need: the first
+// alignment, the numbering elements and the properties and text tags, each
+// taken in the range that its window allows (a window at every offset from
+// start through end). The alignment and the numbering apply to every run of
+// the paragraph, so the runs are made after the pass.
+void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool checkNumbering) {
+    if (!KeepGoing()) return;
+    const std::string_view data = DocumentBytes();
+    bool numbered = false;
+    std::int64_t align = -1;
+    m_paraEvents.clear();
+    // Records a properties or text tag; false (ending the pass) when the
+    // budget forbids it.
+    const auto event = [this](ParaEvent::Kind kind, std::int64_t pos) {
+        return Append(m_paraEvents, ParaEvent{kind, static_cast<std::int32_t>(pos)});
+    };
+    bool room = true;
+    docxml::ForEachTagStart(data, start, end + kNumPrSkew + 1, [&](std::int64_t pos) {
+        const char second = ByteAt(data, pos + 1);
+        if (second == 'w') {
+            switch (ByteAt(data, pos + 3)) {
+                case 'r':
+                    if (pos <= end && BytesAt(data, pos, kRPrStart)) room = event(ParaEvent::kPropsStart, pos);
+                    break;
+                case 't':
+                    if (pos <= end && IsTextStartAt(data, pos)) room = event(ParaEvent::kTextStart, pos);
+                    break;
+                case 'j':
+                    if (align < 0 && BytesAt(data, pos, kAlign)) align = pos;
+                    break;
+                case 'n':
+                    // Numbered unless "<w:numPr>" and "</w:numPr>" form one empty element.
+                    if (checkNumbering && pos <= end && pos != 0 && BytesAt(data, pos, kNumPrStart) &&
+                        !BytesAt(data, pos + kNumPrSkew, kNumPrEnd))
+                        numbered = true;
+                    break;
+                default: break;
+            }
+        } else if (second == '/') {
+            switch (ByteAt(data, pos + 4)) {
+                case 'r':
+                    if (pos - kRPrSkew >= start && pos - kRPrSkew <= end && BytesAt(data, pos, kRPrEnd))
+                        room = event(ParaEvent::kPropsEnd, pos);
+                    break;
+                case 't':
+                    if (pos - kTextSkew >= start && pos <= LastTextEnd(end) && BytesAt(data, pos, kTextEnd))
+                        room = event(ParaEvent::kTextEnd, pos);
+                    break;
+                case 'n': {
+                    const std::int64_t window = pos - kNumPrSkew;
+                    if (checkNumbering && window >= start && window != 0 && BytesAt(data, pos, kNumPrEnd) &&
+                        !BytesAt(data, window, kNumPrStart))
+                        numbered = true;
+                    break;
+                }
+                default: break;
+            }
+        }
+        return room;
+    });
+    if (!room) return;
+
+    if (checkNumbering) SetNumbered(numbered);
+    // The alignment is read from the paragraph's text, which ends 12 bytes
+    // before its "</w:p>" and at its first zero byte.
+    std::string alignValue = "NULL";
+    if (align >= 0) {
+        const std::string_view paragraph = docxml::UpToZero(docxml::Slice(data, start, end));
+        const std::size_t at = static_cast<std::size_t>(align - start);
+        if (at + kAlign.size() <= paragraph.size()) alignValue = std::string(docxml::QuotedValueFrom(paragraph, at + kAlign.size()));
+    }
+    if (alignValue != m_props.m_strAlign) {
+        m_props.m_strAlign = std::move(alignValue);
+        m_bPropsChanged = true;
+    }
+
+    // Each properties block and each text lies between a start tag and the
+    // next end tag of its kind. An end tag without a start since the last
+    // block or text is ignored.
+    std::int64_t propsStart = -1;
+    std::int64_t textStart = -1;
+    for (const ParaEvent& tag : m_paraEvents) {
+        if (!KeepGoing()) break;
+        switch (tag.kind) {
+            case ParaEvent::kPropsStart: propsStart = tag.pos; break;
+            case ParaEvent::kTextStart: textStart = tag.pos; break;
+            case ParaEvent::kPropsEnd:
+                if (propsStart >= 0 && tag.pos - kRPrSkew - propsStart >= 1) {
+                    ApplyPropertiesBlock(docxml::UpToZero(docxml::Slice(data, propsStart + kRPrSkew, tag.pos)));
+                    propsStart = -1;
+                }
+                break;
+            case ParaEvent::kTextEnd:
+                if (textStart >= 0 && tag.pos - kTextSkew - textStart >= 1) {
+                    AppendTextRun(ElementText(data, textStart, tag.pos));
+                    textStart = -1;
+                }
+                break;
+        }
+    }
+}
+
+std::vector<std::string_view> CDocxParser::ParagraphTexts(std::int64_t start, std::int64_t end) const {
+    // The text tags as ParseParagraphTags takes them: start tags at offsets
+    // start through end, end tags from start through the paragraph's end;
+    // each text from a start to the next end.
+    const std::string_view data = DocumentBytes();
+    std::vector<std::string_view> texts;
+    std::int64_t textStart = -1;
+    docxml::ForEachTagStart(data, start, LastTextEnd(end) + 1, [&](std::int64_t pos) {
+        if (pos <= end && IsTextStartAt(data, pos)) {
+            textStart = pos;
+        } else if (pos - kTextSkew >= start && BytesAt(data, pos, kTextEnd)) {
+            if (textStart >= 0 && pos - kTextSkew - textStart >= 1) {
+                texts.push_back(ElementText(data, textStart, pos));
+                textStart = -1;
+            }
+        }
+        return true;
+    });
+    return texts;
+}
+
+void CDocxParser::ApplyPropertiesBlock(std::string_view block) {
+    const BlockMatches found(block);
+    RunProps& p = m_props;
+    p.m_strFont = found.ValueOr(block, kFont, "Default");
+    if (found.Found(kSize))
+        p.m_nSize = docxml::ParseDecimal(docxml::QuotedValueFrom(block, found.at[kSize] + kPatterns[kSize].text.size())) / 2;
+    p.m_strColor = found.ValueOr(block, kColor, "NULL");
+    p.m_strThemeColor = found.ValueOr(block, kThemeColor, "NULL");
+    p.m_strThemeShade = found.ValueOr(block, kThemeShade, "NULL");
+    p.m_strHighlight = found.ValueOr(block, kHighlight, "NULL");
+    p.m_strUnderline = found.ValueOr(block, kUnderline, "NULL");
+    p.m_bUnderlined = found.Found(kUnderline) && p.m_strUnderline != "none";
+    p.m_strLanguage = found.ValueOr(block, kLanguage, "Default");
+    p.m_bBold = found.Found(kBold);
+    p.m_bItalic = found.Found(kItalic);
+    m_bPropsChanged = true;
+}
+
+void CDocxParser::AppendTextRun(std::string_view text) {
+    if (!HasRoomFor(m_arrRuns, text.size() + 1)) return;  // before the text is copied
+    if (m_bPropsChanged) {
+        if (!m_pPropsSnapshot || *m_pPropsSnapshot != m_props) m_pPropsSnapshot = m_propsPool.Get(m_props);
+        m_bPropsChanged = false;
+    }
+    RunRecord run;
+    run.m_pProps = m_pPropsSnapshot;
+    if (!CopyText(text, run.m_strText)) return;
+    run.m_bInTable = m_run.m_bInTable;
+    run.m_nRow = m_run.m_nRow;
+    run.m_nCell = m_run.m_nCell;
+    Append(m_arrRuns, std::move(run), text.size() > kInlineTextBytes ? text.size() + 1 : 0);
+}
+
+bool CDocxParser::CopyText(std::string_view text, std::string& out) {
+    if (text.size() <= kLongTextPiece) {
+        out.assign(text.data(), text.size());
+        return true;
+    }
+    // A long text is copied a piece at a time, the part's pages behind each
+    // piece given back, so that the text is not held twice (mapped and copied).
+    try {
+        out.reserve(text.size());
+    } catch (const std::bad_alloc&) {
+        m_bOverBudget = true;
+        return false;
+    }
+    const std::string_view part = DocumentBytes();
+    const bool inPart = text.data() >= part.data() && text.data() + text.size() <= part.data() + part.size();
+    while (!text.empty()) {
+        const std::size_t take = std::min(text.size(), kLongTextPiece);
+        out.append(text.data(), take);
+        text.remove_prefix(take);
+        if (inPart) m_part.ReleasePages(static_cast<std::size_t>(text.data() - part.data()) - take,
+                                        static_cast<std::size_t>(text.data() - part.data()));
+    }
+    return true;
+}
