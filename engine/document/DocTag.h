@@ -3,6 +3,7 @@
 // scan window in which the tag was found. The tag itself begins a fixed
 // distance after that offset (DocTagBegin).
 #include <cstdint>
+#include <string_view>
 
 enum class DocTagKind : std::uint8_t { None, ParaStart, ParaEnd, TableStart, TableEnd };
 
@@ -17,10 +18,18 @@ struct DocTag {
 };
 static_assert(sizeof(DocTag) == 8, "tokens stay compact");
 
+// The end tags that ParaEnd and TableEnd tokens stand for.
+inline constexpr std::string_view kParaEndTag = "</w:p>";
+inline constexpr std::string_view kTableEndTag = "</w:tbl>";
+// How far before its "</w:p>" a paragraph's end offset lies: the offset of
+// a ParaEnd token, and the end offset that every later step takes for a
+// paragraph.
+inline constexpr std::int64_t kParaEndSkew = 12;
+
 // Distance from the scan window's offset to the first byte of the tag.
 constexpr std::int64_t DocTagSkew(DocTagKind kind) {
     switch (kind) {
-        case DocTagKind::ParaEnd: return 12;
+        case DocTagKind::ParaEnd: return kParaEndSkew;
         case DocTagKind::TableStart: return 18;
         case DocTagKind::TableEnd: return 25;
         default: return 0;

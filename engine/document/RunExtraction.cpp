@@ -26,8 +26,6 @@ constexpr std::int64_t kTextSkew = 5;  // "<w:t>" or "<w:t "
 constexpr std::int64_t kNumPrSkew = 9;
 // A text longer than this is copied a piece of this size at a time.
 constexpr std::size_t kLongTextPiece = std::size_t(8) << 20;
-// How far before its "</w:p>" a paragraph's end offset lies.
-constexpr std::int64_t kParaEndSkew = 12;
 // The last offset at which a text's "</w:t>" may begin in the paragraph
 // whose end offset is end: right before the paragraph's "</w:p>", so that
 // the last run's text counts when the run's own end tag was lost.

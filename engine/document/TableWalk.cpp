@@ -14,12 +14,9 @@ namespace {
 constexpr std::string_view kRowEnd = "</w:tr>";
 constexpr std::string_view kCellStart = "<w:tc>";
 constexpr std::string_view kCellEnd = "</w:tc>";
-constexpr std::string_view kParaEnd = "</w:p>";
-constexpr std::string_view kTableEnd = "</w:tbl>";
 // How far before its end tag an end mark's offset lies.
 constexpr std::int64_t kRowEndSkew = 13;
 constexpr std::int64_t kCellEndSkew = 6;
-constexpr std::int64_t kParaEndSkew = 12;
 
 // Offset of a mark's tag.
 std::int64_t TagOf(const TagMark& mark, std::int64_t endSkew) {
@@ -73,12 +70,12 @@ void CDocxParser::ParseTable(std::int64_t tableStart, std::int64_t tableEnd) {
             if (!WalkGoesOn()) return false;
             if (docxml::IsTableStartAt(data, pos)) {
                 ++depth;
-            } else if (BytesAt(data, pos, kTableEnd)) {
+            } else if (BytesAt(data, pos, kTableEndTag)) {
                 if (depth > 0) --depth;
             } else if (docxml::IsParaStartAt(data, pos)) {
                 // A self-closing paragraph has no end tag.
                 if (!docxml::IsSelfClosingTagAt(data, pos)) return Append(m_arrParaMarks, TagMark{'S', pos});
-            } else if (BytesAt(data, pos, kParaEnd)) {
+            } else if (BytesAt(data, pos, kParaEndTag)) {
                 if (pos >= kParaEndSkew) return Append(m_arrParaMarks, TagMark{'E', pos - kParaEndSkew});
             } else if (depth == 0) {
                 if (docxml::IsRowStartAt(data, pos))

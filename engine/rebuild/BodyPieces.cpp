@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::uint32_t kNoEnd = ~std::uint32_t(0);
 constexpr std::uint32_t kLoneEnd = kNoEnd - 1;
-// How far before its "</w:p>" a paragraph's end offset lies.
-constexpr std::int64_t kParaEndSkew = 12;
 
 // Appends item to list, counting the list's growth against the engine's
 // budget; false when it does not fit.
@@ -116,12 +114,12 @@ std::string_view PieceBytes(const BodyPiece& piece, const std::vector<DocTag>& t
 }
 
 std::string_view WrittenEndTag(const BodyPiece& piece, const std::vector<DocTag>& tags) {
-    return tags[piece.start].m_kind == DocTagKind::TableStart ? "</w:tbl>" : " </w:p>";
+    return tags[piece.start].m_kind == DocTagKind::TableStart ? kTableEndTag : std::string_view(" </w:p>");
 }
 
 std::size_t OwnEndTagLength(const BodyPiece& piece, const std::vector<DocTag>& tags) {
     if (piece.lone) return 0;
-    return tags[piece.start].m_kind == DocTagKind::TableStart ? 8 : 6;
+    return (tags[piece.start].m_kind == DocTagKind::TableStart ? kTableEndTag : kParaEndTag).size();
 }
 
 std::int64_t ParagraphEndOffset(const BodyPiece& piece, const std::vector<DocTag>& tags, std::string_view part) {

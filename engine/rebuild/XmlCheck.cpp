@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/document/XmlBytes.h"
+#include "platform/core/AsciiCase.h"
 #include "platform/core/ByteFile.h"
 
 namespace xmlcheck {
@@ -62,6 +63,7 @@ using docxml::IsQuote;
 using docxml::IsXmlSpace;
 using docxml::ReadQuoted;
 using docxml::SkipXmlSpace;
+using platform::core::EqualsNoCase;
 
 enum class NameScan { Ok, Cut, Bad };
 
@@ -152,17 +154,6 @@ bool ValueValid(std::string_view value) {
             if (n <= 0 || !IsXmlChar(cp)) return false;
             p += n;
         }
-    }
-    return true;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
     }
     return true;
 }
