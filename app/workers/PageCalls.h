@@ -40,6 +40,7 @@ public:
     // the paths chosen, none when cancelled.
     std::vector<std::string> AskForPaths(platform::ui::FileDialogRequest request) const;
 
+protected:
     // The controls by their ids, for the page's own adapter, which knows
     // them.
     void Show(int id, bool shown) const;
