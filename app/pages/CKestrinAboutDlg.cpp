@@ -21,7 +21,9 @@ constexpr int IDB_OK = 161;
 }  // namespace
 
 CKestrinAboutDlg::CKestrinAboutDlg() : TemplateDialog(IDD, nullptr) {
-    // Arial-like, 15 pixels high, semi-bold.
+    // Arial-like, semi-bold, in lines 15 pixels high: 15 pixels is the
+    // font's cell (ascent plus descent), which in Arial is a 13-pixel em,
+    // and Qt's pixel size sets the em.
     m_font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     m_font.setPixelSize(13);
     m_font.setWeight(QFont::DemiBold);

@@ -7,6 +7,7 @@
 #include "app/texts/AppTexts.h"
 #include "app/pages/CKestrinSaveFilesDlg.h"
 #include "app/application/CVeskaroApp.h"
+#include "app/pages/FileListDlgCalls.h"
 #include "app/workers/FileListWorkers.h"
 #include "platform/core/AsciiCase.h"
 #include "platform/core/FolderWalk.h"
@@ -206,9 +207,14 @@ void CKestrinAddMultipleFilesDlg::OnStop() {
     CWizardPage::OnStop();
 }
 
-// The workers' bodies live with the other workers.
-int CKestrinAddMultipleFilesDlg::AddFilesThread(CKestrinAddMultipleFilesDlg* page) { return RunAddFiles(page); }
-int CKestrinAddMultipleFilesDlg::SearchFolderThread(CKestrinAddMultipleFilesDlg* page) { return RunSearchFolder(page); }
+// The workers' bodies live with the other workers; they reach the page
+// through its adapter.
+int CKestrinAddMultipleFilesDlg::AddFilesThread(CKestrinAddMultipleFilesDlg* page) {
+    return RunAddFiles(FileListDlgCalls(page));
+}
+int CKestrinAddMultipleFilesDlg::SearchFolderThread(CKestrinAddMultipleFilesDlg* page) {
+    return RunSearchFolder(FileListDlgCalls(page));
+}
 
 int CKestrinAddMultipleFilesDlg::IsNotInList(std::string path) {
     return static_cast<int>(ui::CallOnWindow(GetSafeHwnd(), [this, &path]() -> core::LRESULT {

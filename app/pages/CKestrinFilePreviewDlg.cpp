@@ -7,6 +7,7 @@
 #include "app/texts/AppTexts.h"
 #include "app/pages/CKestrinSaveFilesDlg.h"
 #include "app/application/CVeskaroApp.h"
+#include "app/pages/PreviewDlgCalls.h"
 #include "app/workers/PreviewWorkers.h"
 #include "platform/ui/Thumbnail.h"
 
@@ -125,6 +126,11 @@ std::string CKestrinFilePreviewDlg::AddThumbnail(const QByteArray& packed) {
 // Next is hidden while a worker runs, so it tests no flag.
 void CKestrinFilePreviewDlg::OnNext() { OpenNextPage(m_pSaveFilesDlg); }
 
-// The workers' bodies live with the other workers.
-int CKestrinFilePreviewDlg::StandardPreviewThread(CKestrinFilePreviewDlg* page) { return RunStandardPreview(page); }
-int CKestrinFilePreviewDlg::AdvancedPreviewThread(CKestrinFilePreviewDlg* page) { return RunAdvancedPreview(page); }
+// The workers' bodies live with the other workers; they reach the page
+// through its adapter.
+int CKestrinFilePreviewDlg::StandardPreviewThread(CKestrinFilePreviewDlg* page) {
+    return page ? RunStandardPreview(PreviewDlgCalls(page)) : 0;
+}
+int CKestrinFilePreviewDlg::AdvancedPreviewThread(CKestrinFilePreviewDlg* page) {
+    return page ? RunAdvancedPreview(PreviewDlgCalls(page)) : 0;
+}

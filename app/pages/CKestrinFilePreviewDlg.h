@@ -9,10 +9,10 @@
 #include <string>
 
 #include "app/pages/CWizardPage.h"
+#include "app/workers/DeleteEngine.h"
 #include "platform/ui/KitControls.h"
 #include "platform/ui/SimpleBrowser.h"
 
-class CDocxParser;
 class CKestrinSaveFilesDlg;
 
 class CKestrinFilePreviewDlg : public CWizardPage {
@@ -33,7 +33,7 @@ public:
     static constexpr int kPaneLeft = 8, kPaneTop = 100, kPaneBottom = 420;
 
     explicit CKestrinFilePreviewDlg(CWizardPage* parent);
-    // Neither the save page object nor the engine is deleted here.
+    // The save page object is not deleted here.
     ~CKestrinFilePreviewDlg() override;
 
     void OnNext();
@@ -56,9 +56,10 @@ public:
 
     // The save page made by the last Next (owned; null until then).
     CKestrinSaveFilesDlg* m_pSaveFilesDlg = nullptr;
-    // The engine of the running or last preview (made and deleted by the
-    // workers; null between previews).
-    CDocxParser* m_pEngine = nullptr;
+    // The engine of the running preview (made and deleted by the workers;
+    // null between previews, so the destructor, which waits for the worker
+    // first, finds none).
+    OwnedEngine m_pEngine;
     // The browser pane (Standard only; without a pane its calls do nothing).
     platform::ui::SimpleBrowser m_browser;
     // The thumbnails, 200 x 200 pixels, white shown as the list's background.

@@ -5,6 +5,7 @@
 
 #include "app/texts/AppTexts.h"
 #include "app/application/CVeskaroApp.h"
+#include "app/pages/SaveDlgCalls.h"
 #include "app/texts/SaveTexts.h"
 #include "app/workers/SaveWorkers.h"
 #include "engine/document/CDocxParser.h"
@@ -101,6 +102,11 @@ void CKestrinSaveFilesDlg::OnBrowseDestination() {
     if (core::IsDirectoryFollowing(path)) Edit(IDC_DESTINATION)->setText(QString::fromStdString(path));
 }
 
-// The workers' bodies live with the other workers.
-int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) { return RunSaveSingleFile(page); }
-int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) { return RunSaveMultipleFiles(page); }
+// The workers' bodies live with the other workers; they reach the page
+// through its adapter.
+int CKestrinSaveFilesDlg::SaveSingleFileThread(CKestrinSaveFilesDlg* page) {
+    return RunSaveSingleFile(SaveDlgCalls(page));
+}
+int CKestrinSaveFilesDlg::SaveMultipleFilesThread(CKestrinSaveFilesDlg* page) {
+    return RunSaveMultipleFiles(SaveDlgCalls(page));
+}

@@ -4,14 +4,12 @@
 // file or every file of the list) that makes an output folder per input
 // below the destination and reports through the page.
 #include <atomic>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/pages/CWizardPage.h"
+#include "app/workers/DeleteEngine.h"
 #include "platform/core/Messages.h"
-
-class CDocxParser;
 
 class CKestrinSaveFilesDlg : public CWizardPage {
     Q_OBJECT
@@ -52,7 +50,7 @@ public:
 
     // The engine of the per-file save that runs (made and deleted by it;
     // null otherwise). Used by the worker's thread only.
-    std::unique_ptr<CDocxParser> m_pEngine;
+    OwnedEngine m_pEngine;
 
 protected:
     bool OnInitDialog() override;

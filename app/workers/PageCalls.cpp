@@ -63,6 +63,12 @@ void PageCalls::Notice(const std::string& text) const {
     ui::KitMessageBox(m_hWnd, text, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
+bool PageCalls::UnownedNoticeWithCheckBox(const std::string& text, const std::string& checkLabel) const {
+    int checked = 0;
+    ui::KitMessageBoxEx(text, app::kAppCaption, ui::MB_OK | ui::MB_ICONINFORMATION, true, checkLabel, &checked);
+    return checked == 1;
+}
+
 std::vector<std::string> PageCalls::AskForPaths(ui::FileDialogRequest request) const {
     request.owner = m_hWnd;
     return ui::KitFileDialog(request);

@@ -1,9 +1,14 @@
 #pragma once
-// The one way a worker reaches its page: each call runs on the UI thread
-// through the page's window and returns once the change is made, so the
-// page is as the worker left it when the call returns. A call made once the
-// window is gone does nothing (a read gives its empty value). Workers touch
-// no widget themselves.
+// The one way a worker reaches its page. Each page has its own adapter
+// (FileListPageCalls, PreviewPageCalls, SavePageCalls), derived from this
+// base and declared here in workers/, so that a worker knows what it may do
+// to its page and never the page class; the page implements its adapter
+// (pages/...DlgCalls) and hands it to the worker it starts. A call that
+// changes or reads a control runs on the UI thread through the page's
+// window and returns once the change is made, so the page is as the worker
+// left it when the call returns. A call made once the window is gone does
+// nothing (a read gives its empty value). Workers touch no widget
+// themselves.
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +30,19 @@ public:
     // together are made in one call.
     void Run(const std::function<void()>& fn) const;
 
+    // An information notice owned by the page; returns once it is closed.
+    void Notice(const std::string& text) const;
+    // An information notice without an owner window, with a "Do not show
+    // again" style check box labelled checkLabel; true when the box was
+    // ticked as it closed.
+    bool UnownedNoticeWithCheckBox(const std::string& text, const std::string& checkLabel) const;
+    // The open-file dialog or folder picker of request, owned by the page;
+    // the paths chosen, none when cancelled.
+    std::vector<std::string> AskForPaths(platform::ui::FileDialogRequest request) const;
+
+protected:
+    // The controls by their ids, for the page's own adapter, which knows
+    // them.
     void Show(int id, bool shown) const;
     void SetText(int id, const std::string& text) const;
     bool IsChecked(int id) const;
@@ -33,11 +51,6 @@ public:
     // Adds a line at the end of list id and scrolls it into sight, so the
     // last line shows.
     void AppendLine(int id, const std::string& line) const;
-    // An information notice owned by the page; returns once it is closed.
-    void Notice(const std::string& text) const;
-    // The open-file dialog or folder picker of request, owned by the page;
-    // the paths chosen, none when cancelled.
-    std::vector<std::string> AskForPaths(platform::ui::FileDialogRequest request) const;
 
 private:
     platform::ui::TemplateDialog* m_page;

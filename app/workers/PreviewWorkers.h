@@ -1,7 +1,7 @@
 #pragma once
-// The preview page's two workers. Each runs on the page's worker thread with
-// the page as its parameter and returns the thread's result.
-class CKestrinFilePreviewDlg;
+// The preview page's two workers. Each runs on the page's worker thread,
+// reaches the page through page and returns the thread's result.
+class PreviewPageCalls;
 
-int RunStandardPreview(CKestrinFilePreviewDlg* page);
-int RunAdvancedPreview(CKestrinFilePreviewDlg* page);
+int RunStandardPreview(const PreviewPageCalls& page);
+int RunAdvancedPreview(const PreviewPageCalls& page);

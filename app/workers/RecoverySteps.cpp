@@ -22,6 +22,13 @@ InputFolders MakeInputFolders(CVeskaroApp& theApp, const std::string& workFolder
     return folders;
 }
 
+CDocxParser& NewEngine(OwnedEngine& slot, core::HWND notify) {
+    slot.reset();
+    slot.reset(new CDocxParser);
+    slot->m_hNotifyWnd = notify;
+    return *slot;
+}
+
 namespace {
 
 // The tag scan; afterScan, when given, is shown once it has ended.

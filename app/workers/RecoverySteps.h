@@ -8,6 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "app/workers/DeleteEngine.h"
+#include "platform/core/Messages.h"
+
 class CDocxParser;
 class CVeskaroApp;
 
@@ -23,6 +26,11 @@ struct InputFolders {
 // then writes the template package; the extraction into them is the
 // caller's next step.
 InputFolders MakeInputFolders(CVeskaroApp& theApp, const std::string& workFolder, const std::string& inputPath);
+
+// The engine for one input: a leftover engine in slot (the page's) is
+// deleted first; the new one is stored there and reports its progress to
+// notify.
+CDocxParser& NewEngine(OwnedEngine& slot, platform::core::HWND notify);
 
 // Shows a step text on the caller's status line.
 using StepStatus = std::function<void(const char* text)>;

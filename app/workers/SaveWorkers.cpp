@@ -2,104 +2,22 @@
 // into a new output folder below the destination.
 #include "app/workers/SaveWorkers.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-
-#include "app/pages/CKestrinSaveFilesDlg.h"
 #include "app/application/CVeskaroApp.h"
 #include "app/workfolder/ImageFiles.h"
 #include "app/workers/OutputFolderName.h"
-#include "app/workers/PageCalls.h"
 #include "app/workers/RecoverySteps.h"
+#include "app/workers/SavePageCalls.h"
 #include "app/workers/SaveNotice.h"
 #include "app/texts/SaveTexts.h"
 #include "app/workers/UnzipInputAndTemplate.h"
 #include "engine/document/CDocxParser.h"
 #include "engine/rebuild/PartNames.h"
 #include "platform/core/Paths.h"
-#include "platform/ui/KitControls.h"
 
 using namespace platform;
 namespace texts = app::save;
-using Page = CKestrinSaveFilesDlg;
 
 namespace {
-
-// What a save works from, read on the UI thread in one call.
-struct SaveInputs {
-    std::string destination;  // the edit's text, untrimmed
-    int recoveryMode = 0;
-    std::string selectedFile;            // the single-file save's input
-    std::vector<std::string> listPaths;  // the multiple-files save's inputs
-};
-
-// The save page as its workers reach it, through the one worker-to-page
-// adapter.
-class SavePage : public PageCalls {
-public:
-    explicit SavePage(Page* page) : PageCalls(page), m_page(page) {}
-
-    SaveInputs ReadSaveInputs(bool withList) const {
-        SaveInputs inputs;
-        Run([&] {
-            inputs.destination = m_page->Edit(Page::IDC_DESTINATION)->text().toStdString();
-            if (CVeskaroApp* theApp = GetVeskaroApp()) {
-                inputs.recoveryMode = theApp->m_nRecoveryMode;
-                inputs.selectedFile = theApp->m_strSelectedFile;
-                // The list belongs to the file-list page; the guard is null once
-                // that page's list is gone.
-                if (withList)
-                    if (ui::ListCtrl* list = theApp->m_pFileListCtrl) {
-                        const int count = list->GetItemCount();
-                        for (int i = 0; i < count; ++i) inputs.listPaths.push_back(list->GetItemText(i));
-                    }
-            }
-        });
-        return inputs;
-    }
-    // Edit and check box disabled, Save hidden, Stop, per-file text, status
-    // text and progress bar shown; the per-file text set when given.
-    void EnterSavingState(const std::string* fileText) const {
-        Run([&] {
-            m_page->Edit(Page::IDC_DESTINATION)->setEnabled(false);
-            m_page->CheckBox(Page::IDC_SAVE_IMAGES)->setEnabled(false);
-            m_page->GetDlgItem(Page::IDC_SAVE)->hide();
-            m_page->GetDlgItem(Page::IDC_STOP)->show();
-            m_page->GetDlgItem(Page::IDC_FILE_TEXT)->show();
-            m_page->GetDlgItem(Page::IDC_STATUS)->show();
-            if (fileText) m_page->Static(Page::IDC_FILE_TEXT)->setText(QString::fromStdString(*fileText));
-            m_page->GetDlgItem(Page::IDC_PROGRESS)->show();
-        });
-    }
-    bool IsSaveImagesTicked() const { return IsChecked(Page::IDC_SAVE_IMAGES); }
-    void SetStatusText(const std::string& text) const { SetText(Page::IDC_STATUS, text); }
-    void SetFileText(const std::string& text) const { SetText(Page::IDC_FILE_TEXT, text); }
-    // The end of a save: the status text set and shown, Save shown, Stop,
-    // progress bar and per-file text hidden, edit and check box enabled; the
-    // bar also goes back to 0 when resetProgress.
-    void LeaveSavingState(const std::string& status, bool resetProgress) const {
-        Run([&] {
-            m_page->Static(Page::IDC_STATUS)->setText(QString::fromStdString(status));
-            // Shown also when the save failed before the saving state began.
-            m_page->GetDlgItem(Page::IDC_STATUS)->show();
-            m_page->GetDlgItem(Page::IDC_STOP)->hide();
-            m_page->GetDlgItem(Page::IDC_SAVE)->show();
-            if (resetProgress) m_page->Progress(Page::IDC_PROGRESS)->SetPos(0);
-            m_page->GetDlgItem(Page::IDC_PROGRESS)->hide();
-            m_page->Edit(Page::IDC_DESTINATION)->setEnabled(true);
-            m_page->CheckBox(Page::IDC_SAVE_IMAGES)->setEnabled(true);
-            m_page->GetDlgItem(Page::IDC_FILE_TEXT)->hide();
-        });
-    }
-    // The step texts go to the status text.
-    StepStatus Status() const {
-        return [this](const char* text) { SetStatusText(text); };
-    }
-
-private:
-    Page* m_page;
-};
 
 // Set by a per-file save that failed because the document outgrew the
 // engine's memory budget, or because its package was too large for the
@@ -115,12 +33,12 @@ struct PreparedFile {
 
 // The preparation that both per-file saves share: extraction of the input
 // and the template package, the image copy when the box is ticked, and the
-// engine with the document part open (in page->m_pEngine). 1 when the
+// engine with the document part open (in the page's engine slot). 1 when the
 // engine is open; 0 when the file cannot be recovered (the work folder is
 // refused, an extraction failed, the package folder is missing after the
 // extraction, the image folder cannot be made, a picture cannot be copied or
 // the document part cannot be opened), with no engine left.
-int PrepareFileSave(Page* page, const SavePage& calls, const std::string& inputPath,
+int PrepareFileSave(const SavePageCalls& calls, const std::string& inputPath,
                     const std::string& outputFolder, PreparedFile& file) {
     CVeskaroApp* theApp = GetVeskaroApp();
     if (!theApp) return 0;
@@ -143,11 +61,9 @@ int PrepareFileSave(Page* page, const SavePage& calls, const std::string& inputP
         if (theApp->CopyImageFiles(core::WithoutTrailingSlash(file.folders.package)) != 1) return 0;
     }
 
-    page->m_pEngine.reset();
-    page->m_pEngine = std::make_unique<CDocxParser>();
-    page->m_pEngine->m_hNotifyWnd = calls.Hwnd();
-    if (page->m_pEngine->OpenDocumentXml(DocumentPartPath(file.folders.package)) != 1) {
-        page->m_pEngine.reset();
+    CDocxParser& engine = NewEngine(calls.Engine(), calls.Hwnd());
+    if (engine.OpenDocumentXml(DocumentPartPath(file.folders.package)) != 1) {
+        calls.Engine().reset();
         return 0;
     }
     return 1;
@@ -157,7 +73,7 @@ int PrepareFileSave(Page* page, const SavePage& calls, const std::string& inputP
 const char* TooLargeText() { return t_tooLargeForDisk ? texts::kTooLargeForDiskText : texts::kTooLargeText; }
 const char* TooLargeReason() { return t_tooLargeForDisk ? texts::kTooLargeForDiskReason : texts::kTooLargeReason; }
 
-int SaveByMode(CKestrinSaveFilesDlg* page, int recoveryMode, const std::string& inputPath,
+int SaveByMode(const SavePageCalls& page, int recoveryMode, const std::string& inputPath,
                const std::string& outputFolder) {
     t_tooLarge = false;
     t_tooLargeForDisk = false;
@@ -189,14 +105,13 @@ void ClearRunningFlag() {
 
 }  // namespace
 
-int SaveStandard(CKestrinSaveFilesDlg* page, std::string inputPath, std::string outputFolder) {
-    const SavePage calls(page);
+int SaveStandard(const SavePageCalls& calls, std::string inputPath, std::string outputFolder) {
     PreparedFile file;
-    if (PrepareFileSave(page, calls, inputPath, outputFolder, file) != 1) {
+    if (PrepareFileSave(calls, inputPath, outputFolder, file) != 1) {
         calls.SetStatusText(texts::kSaveAbortedText);
         return 0;
     }
-    CDocxParser& engine = *page->m_pEngine;
+    CDocxParser& engine = *calls.Engine();
     // The save shows "Scanning" before the scan and "Analyzing" after it.
     calls.SetStatusText(texts::kScanningStatus);
     const StepResult found = ExtractText(engine, file.hasPictures, calls.Status(), texts::kAnalyzingStatus);
@@ -211,15 +126,14 @@ int SaveStandard(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     engine.ReleaseBuffers();
     if (engine.IsOpen()) engine.Close();
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
-    page->m_pEngine.reset();
+    calls.Engine().reset();
     return written;
 }
 
-int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string outputFolder) {
-    const SavePage calls(page);
+int SaveAdvanced(const SavePageCalls& calls, std::string inputPath, std::string outputFolder) {
     PreparedFile file;
-    if (PrepareFileSave(page, calls, inputPath, outputFolder, file) != 1) return 0;
-    CDocxParser& engine = *page->m_pEngine;
+    if (PrepareFileSave(calls, inputPath, outputFolder, file) != 1) return 0;
+    CDocxParser& engine = *calls.Engine();
     calls.SetStatusText(texts::kScanningStatus);
     // A file that gave neither text nor picture is not recovered: no
     // package with an empty body; nor is one whose rebuild failed (too
@@ -240,14 +154,13 @@ int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string 
     calls.SetStatusText(texts::kVerifyingStatus);
     calls.SetStatusText(texts::kCreatingOutputStatus);
     if (CVeskaroApp* theApp = GetVeskaroApp()) theApp->DeleteTempFolder();
-    page->m_pEngine.reset();
+    calls.Engine().reset();
     // Only a rebuilt document is packed: a package without the recovered
     // document (its rebuild failed) is no recovery either.
     return packed;
 }
 
-int RunSaveSingleFile(CKestrinSaveFilesDlg* page) {
-    const SavePage calls(page);
+int RunSaveSingleFile(const SavePageCalls& calls) {
     int result = 0;
     t_tooLarge = false;
     t_tooLargeForDisk = false;
@@ -258,10 +171,10 @@ int RunSaveSingleFile(CKestrinSaveFilesDlg* page) {
         if (!outputFolder.empty()) {
             const std::string fileText = FileText(inputs.selectedFile);
             calls.EnterSavingState(&fileText);
-            result = SaveByMode(page, inputs.recoveryMode, inputs.selectedFile, outputFolder);
+            result = SaveByMode(calls, inputs.recoveryMode, inputs.selectedFile, outputFolder);
         }
     } catch (...) {
-        page->m_pEngine.reset();
+        calls.Engine().reset();
         result = 0;
     }
     if (result == 0) {
@@ -278,8 +191,7 @@ int RunSaveSingleFile(CKestrinSaveFilesDlg* page) {
     return 1;
 }
 
-int RunSaveMultipleFiles(CKestrinSaveFilesDlg* page) {
-    const SavePage calls(page);
+int RunSaveMultipleFiles(const SavePageCalls& calls) {
     int recovered = 0;
     std::vector<std::string> notRecovered;
     // A copy, not a pointer: the inputs are gone by the time the catch block reads it.
@@ -295,7 +207,7 @@ int RunSaveMultipleFiles(CKestrinSaveFilesDlg* page) {
             calls.SetFileText(FileText(inputPath));
             outputFolder = MakeOutputFolder(inputs.destination, inputPath, app::StampForm::MultipleFiles);
             const int result =
-                outputFolder.empty() ? 0 : SaveByMode(page, inputs.recoveryMode, inputPath, outputFolder);
+                outputFolder.empty() ? 0 : SaveByMode(calls, inputs.recoveryMode, inputPath, outputFolder);
             if (result == 0) {
                 DiscardOutputFolder(outputFolder);
                 notRecovered.push_back(t_tooLarge || t_tooLargeForDisk ? inputPath + ": " + TooLargeReason()
@@ -307,7 +219,7 @@ int RunSaveMultipleFiles(CKestrinSaveFilesDlg* page) {
             outputFolder.clear();
         }
     } catch (...) {
-        page->m_pEngine.reset();
+        calls.Engine().reset();
         DiscardOutputFolder(outputFolder);
         if (!current.empty()) notRecovered.push_back(current);
     }

@@ -4,16 +4,16 @@
 // outputFolder (an existing folder, path ending in "/"): "output.html"
 // (Standard) or the rebuilt package under the input's own name (Advanced),
 // and the package's images into "Images" when the page's box is ticked.
-// They run on the worker's thread and return 1 when the output was
-// written, 0 when the file could not be recovered.
+// They run on the worker's thread, reach the page through page and return
+// 1 when the output was written, 0 when the file could not be recovered.
 #include <string>
 
-class CKestrinSaveFilesDlg;
+class SavePageCalls;
 
-int SaveStandard(CKestrinSaveFilesDlg* page, std::string inputPath, std::string outputFolder);
-int SaveAdvanced(CKestrinSaveFilesDlg* page, std::string inputPath, std::string outputFolder);
+int SaveStandard(const SavePageCalls& page, std::string inputPath, std::string outputFolder);
+int SaveAdvanced(const SavePageCalls& page, std::string inputPath, std::string outputFolder);
 
 // The save page's two workers (one input, or every input of the list), run
-// on the page's worker thread with the page as their parameter.
-int RunSaveSingleFile(CKestrinSaveFilesDlg* page);
-int RunSaveMultipleFiles(CKestrinSaveFilesDlg* page);
+// on the page's worker thread.
+int RunSaveSingleFile(const SavePageCalls& page);
+int RunSaveMultipleFiles(const SavePageCalls& page);

@@ -12,23 +12,24 @@ namespace ui = platform::ui;
 
 namespace {
 
-// A package whose document part holds many tiny paragraphs: its tokens
-// alone take far more than the small budget the tests set.
-std::string ManyParagraphsDocx(int paragraphs) {
-    std::string body;
-    for (int i = 0; i < paragraphs; ++i) body += "<w:p><w:r><w:t>p</w:t></w:r></w:p>";
-    testsupport::ZipBuilder zip;
-    zip.Add("word/document.xml",
-            "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
-            "2006/main\"><w:body>" + body + "</w:body></w:document>");
-    return zip.Build();
-}
+// The two ways a document outgrows the small budget the tests set.
+struct BudgetCase {
+    const char* name;
+    const char* input;      // the input file's name in the previews
+    const char* paragraph;  // repeated count times in the document's body
+    int count;
+};
+const BudgetCase kBudgetCases[] = {
+    // Many tiny paragraphs: their tokens alone take far more than the budget.
+    {"tokens do not fit", "big.docx", "<w:p><w:r><w:t>p</w:t></w:r></w:p>", 20000},
+    // Empty paragraphs: their tokens fit, but the run records (Standard) and
+    // the rebuild's pieces (Advanced) do not.
+    {"tokens fit", "fit.docx", "<w:p></w:p>", 2000},
+};
 
-// A package of empty paragraphs: its tokens fit the small budget, but the
-// run records (Standard) and the rebuild's pieces (Advanced) do not.
-std::string EmptyParagraphsDocx(int paragraphs) {
+std::string BudgetDocx(const BudgetCase& c) {
     std::string body;
-    for (int i = 0; i < paragraphs; ++i) body += "<w:p></w:p>";
+    for (int i = 0; i < c.count; ++i) body += c.paragraph;
     testsupport::ZipBuilder zip;
     zip.Add("word/document.xml",
             "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
@@ -58,12 +59,12 @@ protected:
 }  // namespace
 
 TEST_F(SaveMemoryBudgetTest, SingleFileIsReportedNotRecoveredInBothModes) {
-    for (const bool tokensFit : {false, true}) {
-        app->m_strSelectedFile =
-            WriteInput("big.docx", tokensFit ? EmptyParagraphsDocx(2000) : ManyParagraphsDocx(20000));
+    int run = 0;
+    for (const BudgetCase& c : kBudgetCases) {
+        app->m_strSelectedFile = WriteInput("big.docx", BudgetDocx(c));
         for (int mode : {RECOVERY_STANDARD, RECOVERY_ADVANCED}) {
-            SCOPED_TRACE(std::to_string(mode) + (tokensFit ? " tokens fit" : ""));
-            const std::string destination = dir / ("out" + std::to_string(mode) + (tokensFit ? "f" : ""));
+            SCOPED_TRACE(std::to_string(mode) + " " + c.name);
+            const std::string destination = dir / ("out" + std::to_string(++run));
             ASSERT_TRUE(core::MakeDirectory(destination));
             auto page = OpenPage(FILE_MODE_SINGLE, mode);
             page->CheckBox(Page::IDC_SAVE_IMAGES)->setChecked(false);
@@ -86,7 +87,7 @@ TEST_F(SaveMemoryBudgetTest, ListNamesTheFileWithItsReasonAndSavesTheOthers) {
     list = std::make_unique<ui::ListCtrl>(ui::ListCtrl::View::Report, false);
     list->InsertColumn(0, "File path", 300);
     app->m_pFileListCtrl = list.get();
-    const std::string big = WriteInput("big.docx", ManyParagraphsDocx(20000));
+    const std::string big = WriteInput("big.docx", BudgetDocx(kBudgetCases[0]));
     const std::string small = WriteInput("small.docx", SimpleDocx("small text", false));
     list->InsertItem(0, big);
     list->InsertItem(1, small);
@@ -107,10 +108,9 @@ protected:
 // The Standard preview shows the reason in the pane; the Advanced preview
 // logs it and rebuilds nothing.
 TEST_F(PreviewMemoryBudgetTest, PreviewsShowTheReason) {
-    for (const bool tokensFit : {false, true}) {
-        SCOPED_TRACE(tokensFit ? "tokens fit" : "tokens do not fit");
-        const std::string input = Input(tokensFit ? "fit.docx" : "big.docx",
-                                        tokensFit ? EmptyParagraphsDocx(2000) : ManyParagraphsDocx(20000));
+    for (const BudgetCase& c : kBudgetCases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = Input(c.input, BudgetDocx(c));
         Run(input, RECOVERY_STANDARD);
         EXPECT_EQ(Status(), app::kAbortedStatus);
         EXPECT_EQ(PaneText(), app::kTooLargeText);

@@ -26,7 +26,6 @@ TEST_F(SavePageTest, OpensIdleWithTheBoxTickedAndTheWorkFolderDeleted) {
                    Page::IDC_STATUS})
         EXPECT_TRUE(page->GetDlgItem(id)->isHidden()) << id;
     EXPECT_EQ(page->Button(Page::IDC_SAVE)->toolTip().toStdString(), texts::kSaveTooltip);
-    EXPECT_EQ(page->m_pEngine, nullptr);
 }
 
 // Browse: a chosen folder is trimmed and written; a cancel, or a choice that

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "SaveFixture.h"
+#include "app/pages/SaveDlgCalls.h"
 #include "app/workers/SaveWorkers.h"
 #include "platform/ui/PageShare.h"
 #include "support/DamagedDocx.h"
@@ -188,12 +189,12 @@ TEST_F(SaveSingleFileTest, UnwritableOutputIsAFailure) {
     auto page = OpenPage(FILE_MODE_SINGLE, RECOVERY_STANDARD);
     page->CheckBox(Page::IDC_SAVE_IMAGES)->setChecked(false);
     app->m_bProcessRunning = 1;
-    EXPECT_EQ(SaveStandard(page.get(), input, dir / "nowhere/"), 0);
-    EXPECT_EQ(SaveAdvanced(page.get(), input, dir / "nowhere/"), 0);
+    EXPECT_EQ(SaveStandard(SaveDlgCalls(page.get()), input, dir / "nowhere/"), 0);
+    EXPECT_EQ(SaveAdvanced(SaveDlgCalls(page.get()), input, dir / "nowhere/"), 0);
     EXPECT_EQ(page->m_pEngine, nullptr);
     // With the box ticked the images folder cannot be made either.
     page->CheckBox(Page::IDC_SAVE_IMAGES)->setChecked(true);
-    EXPECT_EQ(SaveStandard(page.get(), input, dir / "nowhere/"), 0);
+    EXPECT_EQ(SaveStandard(SaveDlgCalls(page.get()), input, dir / "nowhere/"), 0);
     EXPECT_EQ(Status(*page), texts::kSaveAbortedText);
     EXPECT_EQ(page->m_pEngine, nullptr);
     EXPECT_FALSE(Exists(dir / "nowhere"));
