@@ -8,7 +8,6 @@
 #include "app/pages/SaveDlgCalls.h"
 #include "app/texts/SaveTexts.h"
 #include "app/workers/SaveWorkers.h"
-#include "engine/document/CDocxParser.h"
 #include "platform/core/AsciiSpace.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/KitControls.h"
