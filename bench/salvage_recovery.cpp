@@ -20,14 +20,13 @@
 //
 // Uses only interfaces that have been stable since the extractor's first
 // version, so tools/measure-salvage.sh can build it against an older tree.
-#include <zlib.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "DocumentData.h"
 #include "engine/document/CDocxParser.h"
 #include "engine/document/HtmlPreviewWriter.h"
 #include "engine/salvage/Zip.h"
@@ -51,35 +50,6 @@ struct Document {
     std::size_t dataStart = 0;
     std::size_t dataEnd = 0;
 };
-
-// Finds the document part's local header and the end of its deflate stream.
-bool FindDocumentData(Document& d) {
-    const std::string name = "word/document.xml";
-    const std::string& p = d.bytes;
-    auto u16 = [&](std::size_t i) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(p[i]) | (static_cast<unsigned char>(p[i + 1]) << 8));
-    };
-    for (std::size_t at = p.find("PK\x03\x04"); at != std::string::npos && at + 30 + name.size() <= p.size();
-         at = p.find("PK\x03\x04", at + 1)) {
-        if (u16(at + 26) != name.size() || p.compare(at + 30, name.size(), name) != 0) continue;
-        d.dataStart = at + 30 + u16(at + 26) + u16(at + 28);
-        z_stream z{};
-        inflateInit2(&z, -MAX_WBITS);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.data() + d.dataStart));
-        z.avail_in = static_cast<uInt>(p.size() - d.dataStart);
-        std::string sink(1 << 20, '\0');
-        int rc;
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(sink.data());
-            z.avail_out = static_cast<uInt>(sink.size());
-            rc = inflate(&z, Z_NO_FLUSH);
-        } while (rc == Z_OK);
-        d.dataEnd = d.dataStart + z.total_in;
-        inflateEnd(&z);
-        return rc == Z_STREAM_END;
-    }
-    return false;
-}
 
 const std::vector<std::string> kFixtureParagraphs = {
     "Harbour survey notes for the northern pier.", "The tide gauge was read every hour from dawn until dusk.",
@@ -281,7 +251,11 @@ int main(int argc, char** argv) {
     constexpr int SEEDS = 20;
     std::vector<double> sums(9, 0.0);
     for (Document& d : docs) {
-        if (!FindDocumentData(d) || Share(d, folder, d.bytes) != 1.0) {
+        benchdata::DataSpan data;
+        const bool found = benchdata::FindDocumentData(d.bytes, data);
+        d.dataStart = data.start;
+        d.dataEnd = data.end;
+        if (!found || Share(d, folder, d.bytes) != 1.0) {
             std::fprintf(stderr, "%s: the whole package does not give every paragraph\n", d.name.c_str());
             return 1;
         }
