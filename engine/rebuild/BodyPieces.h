@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/document/DocTag.h"
+#include "engine/document/XmlCheck.h"
 #include "engine/rebuild/ReferencePruning.h"
-#include "engine/rebuild/XmlCheck.h"
 
 class CDocxParser;
 

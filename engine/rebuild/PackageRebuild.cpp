@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "engine/document/CDocxParser.h"
+#include "engine/document/XmlCheck.h"
 #include "engine/rebuild/BodyPieces.h"
 #include "engine/rebuild/PartNames.h"
 #include "engine/rebuild/PlainParagraph.h"
 #include "engine/rebuild/ReferencePruning.h"
 #include "engine/rebuild/RelatedParts.h"
-#include "engine/rebuild/XmlCheck.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/FolderWalk.h"
 #include "platform/core/PathReplace.h"

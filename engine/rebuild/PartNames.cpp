@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/rebuild/XmlCheck.h"
+#include "engine/document/XmlCheck.h"
 #include "platform/core/AsciiCase.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"

@@ -1,6 +1,6 @@
 #include "engine/rebuild/PlainParagraph.h"
 
-#include "engine/rebuild/XmlCheck.h"
+#include "engine/document/XmlCheck.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/rebuild/XmlCheck.h"
+#include "engine/document/XmlCheck.h"
 
 // What the repaired package's document can refer to.
 struct PackageTargets {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/document/CDocxParser.h"
-#include "engine/rebuild/XmlCheck.h"
+#include "engine/document/XmlCheck.h"
 #include "recovery_harness.h"
 
 using namespace recoverytest;

@@ -3,7 +3,7 @@
 // well-formed.
 #include <gtest/gtest.h>
 
-#include "engine/rebuild/XmlCheck.h"
+#include "engine/document/XmlCheck.h"
 #include "parser_xml.h"
 #include "recovery_harness.h"
 

@@ -2,7 +2,7 @@
 // refuses, the same whether the bytes come whole or in small chunks.
 #include <gtest/gtest.h>
 
-#include "engine/rebuild/XmlCheck.h"
+#include "engine/document/XmlCheck.h"
 
 using namespace xmlcheck;
 

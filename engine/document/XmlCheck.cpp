@@ -1,4 +1,4 @@
-#include "engine/rebuild/XmlCheck.h"
+#include "engine/document/XmlCheck.h"
 
 #include <string.h>
 
