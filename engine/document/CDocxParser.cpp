@@ -37,6 +37,7 @@ void CDocxParser::ReleaseBuffers() {
     std::vector<DocTag>().swap(m_arrTags);
     std::vector<RunRecord>().swap(m_arrRuns);
     std::vector<ParaEvent>().swap(m_paraEvents);
+    m_runCheck.Release();
     m_nTextHeapBytes = 0;
     m_nTakenBytes = 0;
     m_propsPool.Clear();

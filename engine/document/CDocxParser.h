@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/document/DocTag.h"
+#include "engine/document/RunCheck.h"
 #include "engine/document/RunRecord.h"
 #include "platform/core/MappedFile.h"
 #include "platform/core/Messages.h"
@@ -64,8 +65,9 @@ public:
     void ReleaseBuffers();
 
     // The texts that the run extraction takes from the paragraph between
-    // these offsets (as ParseParagraph's), without making runs.
-    std::vector<std::string_view> ParagraphTexts(std::int64_t start, std::int64_t end) const;
+    // these offsets (as ParseParagraphTags's, the texts of broken runs left
+    // out), without making runs.
+    std::vector<std::string_view> ParagraphTexts(std::int64_t start, std::int64_t end);
     // The (start, end) offsets of the paragraphs that the table walk parses
     // in the table whose tokens have these offsets, in order.
     std::vector<std::pair<std::int64_t, std::int64_t>> TableParagraphs(std::int64_t tableStart, std::int64_t tableEnd);
@@ -159,6 +161,8 @@ private:
         std::int32_t pos;  // offset of the tag
     };
     std::vector<ParaEvent> m_paraEvents;
+    // Which texts of the paragraph being parsed stand in whole runs.
+    RunCheck m_runCheck;
 
     // The current run properties, and the snapshot that new runs share while
     // the properties stay the same.

@@ -201,7 +201,9 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
         return Append(m_paraEvents, ParaEvent{kind, static_cast<std::int32_t>(pos)});
     };
     bool room = true;
+    m_runCheck.BeginParagraph(*this, end + kParaEndSkew, true);
     docxml::ForEachTagStart(data, start, end + kNumPrSkew + 1, [&](std::int64_t pos) {
+        if (!m_runCheck.Tag(pos)) return room = false;
         const char second = ByteAt(data, pos + 1);
         if (second == 'w') {
             switch (ByteAt(data, pos + 3)) {
@@ -278,7 +280,8 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                 break;
             case ParaEvent::kTextEnd:
                 if (textStart >= 0 && tag.pos - kTextSkew - textStart >= 1) {
-                    AppendTextRun(ElementText(data, textStart, tag.pos));
+                    const std::string_view text = ElementText(data, textStart, tag.pos);
+                    if (m_runCheck.Keeps(textStart, tag.pos, text)) AppendTextRun(text);
                     textStart = -1;
                 }
                 break;
@@ -286,24 +289,34 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     }
 }
 
-std::vector<std::string_view> CDocxParser::ParagraphTexts(std::int64_t start, std::int64_t end) const {
+std::vector<std::string_view> CDocxParser::ParagraphTexts(std::int64_t start, std::int64_t end) {
     // The text tags as ParseParagraphTags takes them: start tags at offsets
     // start through end, end tags from start through the paragraph's end;
-    // each text from a start to the next end.
+    // each text from a start to the next end, kept when its run is whole.
     const std::string_view data = DocumentBytes();
-    std::vector<std::string_view> texts;
+    struct Element {
+        std::int64_t start, endTag;
+    };
+    std::vector<Element> elements;
     std::int64_t textStart = -1;
+    m_runCheck.BeginParagraph(*this, end + kParaEndSkew, false);
     docxml::ForEachTagStart(data, start, LastTextEnd(end) + 1, [&](std::int64_t pos) {
+        if (!m_runCheck.Tag(pos)) return false;
         if (pos <= end && IsTextStartAt(data, pos)) {
             textStart = pos;
         } else if (pos - kTextSkew >= start && BytesAt(data, pos, kTextEnd)) {
             if (textStart >= 0 && pos - kTextSkew - textStart >= 1) {
-                texts.push_back(ElementText(data, textStart, pos));
+                elements.push_back({textStart, pos});
                 textStart = -1;
             }
         }
         return true;
     });
+    std::vector<std::string_view> texts;
+    for (const Element& e : elements) {
+        const std::string_view text = ElementText(data, e.start, e.endTag);
+        if (m_runCheck.Keeps(e.start, e.endTag, text)) texts.push_back(text);
+    }
     return texts;
 }
 

@@ -242,8 +242,17 @@ void XmlChecker::SetOuterBindings(const std::vector<NamespaceBinding>& bindings)
         scoped.word = b.uri == kWordNamespace;
         m_outer.push_back(std::move(scoped));
     }
-    m_scope.clear();
+    TruncateScope(0);
+    if (!m_remembered.empty()) m_remembered.assign(m_remembered.size(), RememberedTag());
     Reset();
+}
+
+void XmlChecker::RememberTags(bool on) {
+    constexpr std::size_t kSlots = 1024;
+    if (!on || m_mode != Mode::Fragment)
+        std::vector<RememberedTag>().swap(m_remembered);
+    else if (m_remembered.empty())
+        m_remembered.assign(kSlots, RememberedTag());
 }
 
 void XmlChecker::Reset() {
@@ -257,10 +266,11 @@ void XmlChecker::Reset() {
     // The outer bindings stay at the bottom of the scope: only what a piece
     // declared above them goes (no copy per piece).
     if (m_scope.size() < m_outer.size()) {
-        m_scope = m_outer;
+        TruncateScope(0);
+        for (const Scoped& outer : m_outer) PushScope(outer);
         ++m_scopeVersion;
     } else if (m_scope.size() > m_outer.size()) {
-        m_scope.resize(m_outer.size());
+        TruncateScope(m_outer.size());
         ++m_scopeVersion;
     }
     m_references.clear();
@@ -414,9 +424,70 @@ XmlChecker::Step XmlChecker::Markup(const char*& p, const char* end, bool last) 
     return StartTag(p, end, last);
 }
 
+namespace {
+
+// A key of a tag's bytes, mixed so that tags that differ in any byte spread
+// over the slots.
+std::uint64_t TagKey(const char* p, std::size_t size) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = size;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        h = (h ^ word) * kMultiplier;
+    }
+    std::uint64_t word = 0;
+    std::memcpy(&word, p + i, size - i);
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
+}
+
+}  // namespace
+
+bool XmlChecker::Remembered(const char*& p, const char* end) {
+    const std::size_t most = std::min<std::size_t>(static_cast<std::size_t>(end - p), sizeof(RememberedTag::bytes));
+    const void* close = std::memchr(p, '>', most);
+    if (!close) return false;
+    const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(close) - p) + 1;
+    const RememberedTag& tag = m_remembered[TagKey(p, size) % m_remembered.size()];
+    if (tag.size != size || std::memcmp(tag.bytes, p, size) != 0) return false;
+    // What CommitStartTag does for such a tag: it declares nothing and
+    // names only prefixes in scope.
+    if (!tag.empty) {
+        m_names.append(p + 1, tag.nameLength);
+        m_nameEnds.push_back(static_cast<std::uint32_t>(m_names.size()));
+        ++m_depth;
+    }
+    p += size;
+    return true;
+}
+
+void XmlChecker::Remember(const char* p, const char* tagEnd, std::size_t nameLength, bool empty) {
+    const std::size_t size = static_cast<std::size_t>(tagEnd - p);
+    if (size > sizeof(RememberedTag::bytes) || std::memchr(p, '>', size - 1)) return;
+    const std::uint64_t key = TagKey(p, size);
+    RememberedTag& tag = m_remembered[key % m_remembered.size()];
+    const std::uint32_t candidate = static_cast<std::uint32_t>(key >> 32) | 1;
+    if (tag.size != 0 && tag.candidate != candidate) {
+        tag.candidate = candidate;
+        return;
+    }
+    tag.size = static_cast<std::uint8_t>(size);
+    tag.nameLength = static_cast<std::uint8_t>(nameLength);
+    tag.empty = empty;
+    std::memcpy(tag.bytes, p, size);
+}
+
 XmlChecker::Step XmlChecker::StartTag(const char*& p, const char* end, bool last) {
     const Step cut = last ? Step::Bad : Step::More;
     if (m_mode == Mode::Document && m_rootClosed) return Step::Bad;
+    // Remembered tags stand for the same effect only where no prefix of the
+    // fragment's own is in scope and no reference is collected.
+    const bool remember = !m_remembered.empty() && !m_collect && m_scope.size() == m_outer.size();
+    if (remember && Remembered(p, end)) return Step::Done;
     const char* q = p + 1;
     const char* nameEnd;
     std::size_t colon;
@@ -468,6 +539,7 @@ XmlChecker::Step XmlChecker::StartTag(const char*& p, const char* end, bool last
         m_attributes.push_back(a);
     }
     if (!CommitStartTag(qname, elementColon, empty)) return Step::Bad;
+    if (remember && m_scope.size() == m_outer.size()) Remember(p, q, qname.size(), empty);
     p = q;
     return Step::Done;
 }
@@ -496,7 +568,7 @@ bool XmlChecker::CommitStartTag(std::string_view qname, std::size_t colon, bool 
         Scoped scoped{{std::string(a.local), std::string(a.value)}, depth};
         scoped.relationships = a.value == kRelationshipsNamespace;
         scoped.word = a.value == kWordNamespace;
-        m_scope.push_back(std::move(scoped));
+        PushScope(std::move(scoped));
     }
     if (m_scope.size() != scopeBefore) ++m_scopeVersion;
 
@@ -540,7 +612,7 @@ bool XmlChecker::CommitStartTag(std::string_view qname, std::size_t colon, bool 
     if (m_depth == 0) m_rootSeen = true;
     if (empty) {
         if (m_scope.size() != scopeBefore) {
-            m_scope.resize(scopeBefore);
+            TruncateScope(scopeBefore);
             ++m_scopeVersion;
         }
         if (m_depth == 0 && m_mode == Mode::Document) m_rootClosed = true;
@@ -550,6 +622,33 @@ bool XmlChecker::CommitStartTag(std::string_view qname, std::size_t colon, bool 
     m_nameEnds.push_back(static_cast<std::uint32_t>(m_names.size()));
     m_depth = depth;
     return true;
+}
+
+namespace {
+
+// Heap bytes that a binding's names hold outside the binding itself.
+std::size_t NameBytes(const NamespaceBinding& b) {
+    static const std::size_t kInline = std::string().capacity();  // names this short stay inside the string
+    return (b.prefix.capacity() > kInline ? b.prefix.capacity() + 1 : 0) +
+           (b.uri.capacity() > kInline ? b.uri.capacity() + 1 : 0);
+}
+
+}  // namespace
+
+void XmlChecker::PushScope(Scoped scoped) {
+    m_scopeNameBytes += NameBytes(scoped.binding);
+    m_scope.push_back(std::move(scoped));
+}
+
+void XmlChecker::TruncateScope(std::size_t keep) {
+    for (std::size_t i = keep; i < m_scope.size(); ++i) m_scopeNameBytes -= NameBytes(m_scope[i].binding);
+    m_scope.resize(keep);
+}
+
+std::size_t XmlChecker::WorkingBytes() const {
+    return m_carry.capacity() + m_names.capacity() + m_nameEnds.capacity() * sizeof(std::uint32_t) +
+           m_scope.capacity() * sizeof(Scoped) + m_scopeNameBytes + m_attributes.capacity() * sizeof(Attribute) +
+           m_references.capacity() * sizeof(Reference) + m_remembered.capacity() * sizeof(RememberedTag);
 }
 
 const XmlChecker::Scoped* XmlChecker::Lookup(std::string_view prefix) {
@@ -612,7 +711,7 @@ void XmlChecker::PopElement(std::uint32_t nameStart) {
     if (!m_scope.empty() && m_scope.back().depth == m_depth) {
         std::size_t keep = m_scope.size();
         while (keep > 0 && m_scope[keep - 1].depth == m_depth) --keep;
-        m_scope.resize(keep);
+        TruncateScope(keep);
         ++m_scopeVersion;
     }
     --m_depth;

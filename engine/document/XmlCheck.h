@@ -45,6 +45,12 @@ public:
     // When on, relationship attributes (r:id, r:embed, r:link) and note and
     // comment reference elements are collected into References().
     void CollectReferences(bool on) { m_collect = on; }
+    // When on, start tags found well-formed while only the outer prefixes
+    // are in scope are remembered by their bytes, and the same bytes again
+    // are only compared, not read again: for a checker fed many small
+    // fragments of one document, which repeat a few hundred tags millions of
+    // times. Off by default; fragments only.
+    void RememberTags(bool on);
 
     // Starts over with the same mode, outer bindings and settings.
     void Reset();
@@ -57,6 +63,10 @@ public:
     // document's root start tag: the root's own, with the outer ones).
     std::vector<NamespaceBinding> BindingsInScope() const;
     const std::vector<Reference>& References() const { return m_references; }
+    // The bytes the checker holds for its work: what it carries between
+    // chunks, the open elements' names, the prefixes in scope, the current
+    // tag's attributes, the references collected and the remembered tags.
+    std::size_t WorkingBytes() const;
 
 private:
     enum class Step { Done, More, Bad };
@@ -82,6 +92,11 @@ private:
     Step XmlDeclaration(const char*& p, const char* end, bool last);
     bool CommitStartTag(std::string_view qname, std::size_t colon, bool empty);
     const Scoped* Lookup(std::string_view prefix);
+    void PushScope(Scoped scoped);
+    // Drops the prefixes in scope after the first keep.
+    void TruncateScope(std::size_t keep);
+    bool Remembered(const char*& p, const char* end);
+    void Remember(const char* p, const char* tagEnd, std::size_t nameLength, bool empty);
     void PopElement(std::uint32_t nameStart);
 
     Mode m_mode;
@@ -98,6 +113,7 @@ private:
     std::vector<std::uint32_t> m_nameEnds;
     std::vector<Scoped> m_scope;
     std::uint32_t m_scopeVersion = 0;
+    std::size_t m_scopeNameBytes = 0;  // what the prefixes in scope hold outside their entries
     std::vector<Attribute> m_attributes;
     std::vector<Reference> m_references;
 
@@ -109,6 +125,20 @@ private:
         const Scoped* found = nullptr;
     };
     CacheEntry m_cache[8];
+
+    // The remembered start tags (RememberTags), in slots by a key of their
+    // bytes; a tag is remembered up to its first ">".
+    struct RememberedTag {
+        std::uint8_t size = 0;  // 0: an empty slot
+        std::uint8_t nameLength = 0;
+        bool empty = false;
+        // The key of the last other tag that missed this slot: a tag seen
+        // once (one with a revision id) may never come again, so a tag takes
+        // a slot that is in use only when it misses it twice in a row.
+        std::uint32_t candidate = 0;
+        char bytes[120];
+    };
+    std::vector<RememberedTag> m_remembered;  // empty while off
 };
 
 // A fragment of element content: every element closed inside it, every

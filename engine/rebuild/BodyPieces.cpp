@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/document/CDocxParser.h"
+#include "engine/document/CountedLists.h"
 #include "engine/document/LoneParagraphs.h"
 #include "engine/document/XmlBytes.h"
 
@@ -14,28 +15,6 @@ namespace {
 
 constexpr std::uint32_t kNoEnd = ~std::uint32_t(0);
 constexpr std::uint32_t kLoneEnd = kNoEnd - 1;
-
-// Appends item to list, counting the list's growth against the engine's
-// budget; false when it does not fit.
-template <class T>
-bool PushCounted(std::vector<T>& list, const T& item, CDocxParser& engine) {
-    if (list.size() == list.capacity()) {
-        const std::size_t grown = std::max<std::size_t>(16, list.capacity() * 2);
-        if (!engine.TakeBytes(grown * sizeof(T))) return false;
-        const std::size_t old = list.capacity() * sizeof(T);
-        list.reserve(grown);
-        engine.GiveBackBytes(old);
-    }
-    list.push_back(item);
-    return true;
-}
-
-// Gives back what list holds and empties it.
-template <class T>
-void ReleaseCounted(std::vector<T>& list, CDocxParser& engine) {
-    engine.GiveBackBytes(list.capacity() * sizeof(T));
-    std::vector<T>().swap(list);
-}
 
 // For each start token, the index of its own end token, kLoneEnd for a
 // paragraph start without one, or kNoEnd: tables pair with tables and

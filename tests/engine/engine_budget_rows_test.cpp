@@ -50,11 +50,11 @@ std::vector<Row> Rows() {
          kLongText.size() + 2 * kMiB, false, false, true},
         {"long run beyond the budget", kHead + "<w:p><w:r><w:t>" + kLongText + "</w:t></w:r></w:p>" + kTail,
          kLongText.size() / 2, true, false, false},
-        // Not well-formed: the Advanced rebuild keeps the run's text as a
-        // plain paragraph, whose "<![CDATA[" is then escaped.
+        // Not well-formed: the run is debris and gives no text in either
+        // mode; its check reads on to the run's end without holding it.
         {"run in an unterminated CDATA section",
          kHead + "<w:p><w:r><w:t><![CDATA[" + kLongText + "</w:t></w:r></w:p>" + kTail, kLongText.size() + 2 * kMiB,
-         false, false, true},
+         false, false, false},
         // Their tokens fit the budget; the run records (Standard) and the
         // rebuild's pieces (Advanced) do not.
         {"many empty paragraphs", kHead + Repeated("<w:p></w:p>", 2000) + kTail, 64 * 1024, true, true, false},

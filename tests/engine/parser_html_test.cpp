@@ -174,8 +174,9 @@ TEST(ParserHtml, StandardPipelineEndToEnd) {
 }
 
 // Markup and style values from the document never become markup of the
-// page: a part that is well-formed XML but carries elements or a CDATA
-// section inside a text, or style values that would end a declaration.
+// page: a CDATA section inside a text, brackets and references stay text,
+// style values that would end a declaration are left out; a text that holds
+// markup other than a whole CDATA section is debris and gives nothing.
 const std::string kSize12 = "<w:sz w:val=\"24\"/>";
 const std::string kStyle12 = "<p style=\"font-family:Default;font-size:12pt;\">";
 
@@ -187,15 +188,14 @@ struct InjectionCase {
 
 TEST(ParserHtml, DocumentMarkupAndStyleValuesStayText) {
     const InjectionCase cases[] = {
-        {"elements inside a text",
-         P(R("<img src=\"x\" onerror=\"alert(1)\"/><script>alert(2)</script>", kSize12)),
-         kStyle12 + "&lt;img src=\"x\" onerror=\"alert(1)\"/&gt;&lt;script&gt;alert(2)&lt;/script&gt;"},
+        {"elements inside a text", P(R("<img src=\"x\" onerror=\"alert(1)\"/><script>alert(2)</script>", kSize12)),
+         ""},
+        {"a closing bracket", P(R("a > b", kSize12)), kStyle12 + "a &gt; b"},
         {"entity references stay", P(R("a &lt;b&gt; &amp; c", kSize12)), kStyle12 + "a &lt;b&gt; &amp; c"},
         {"a CDATA section is literal text", P(R("x<![CDATA[<script>1 && 2</script>]]>y", kSize12)),
          kStyle12 + "x&lt;script&gt;1 &amp;&amp; 2&lt;/script&gt;y"},
-        {"a CDATA section cut short", P(R("x<![CDATA[<a & b", kSize12)), kStyle12 + "x&lt;a &amp; b"},
-        {"markup in a table cell", Table(Row(Cell(P(R("<b>bold?</b>"))))),
-         "<table border=1><tr><td><p>&lt;b&gt;bold?&lt;/b&gt;</p></td></tr></table>"},
+        {"a CDATA section cut short", P(R("x<![CDATA[<a & b", kSize12)), ""},
+        {"markup in a table cell", Table(Row(Cell(P(R("<b>bold?</b>"))))), ""},
         {"a font that would add a declaration",
          P(R("t", "<w:rFonts w:ascii=\"x;background:url(http://127.0.0.1/a)\"/><w:sz w:val=\"22\"/>")),
          "<p style=\"font-size:11pt;\">t"},

@@ -1,0 +1,187 @@
+#include "engine/document/RunCheck.h"
+
+#include <algorithm>
+
+#include "engine/document/CDocxParser.h"
+#include "engine/document/CountedLists.h"
+#include "engine/document/XmlBytes.h"
+#include "engine/document/XmlCheck.h"
+#include "platform/core/RunningFlag.h"
+
+using docxml::ByteAt;
+using docxml::BytesAt;
+
+namespace {
+
+constexpr std::uint32_t kNoRun = ~std::uint32_t(0);
+enum : std::uint8_t { kNotJudged, kWhole, kBroken };
+constexpr std::string_view kRunEnd = "</w:r>";
+constexpr std::string_view kTextEnd = "</w:t>";
+// A run is fed to the checker this much at a time: its working memory is
+// counted, and the running flag read, after each piece.
+constexpr std::size_t kFeedPiece = 64 * 1024;
+
+// "<" stands in the text only where a whole CDATA section begins.
+bool HoldsOnlyCdataMarkup(std::string_view text) {
+    constexpr std::string_view kCdataStart = "<![CDATA[";
+    constexpr std::string_view kCdataEnd = "]]>";
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+        if (text.compare(at, kCdataStart.size(), kCdataStart) != 0) return false;
+        const std::size_t close = text.find(kCdataEnd, at + kCdataStart.size());
+        if (close == std::string_view::npos) return false;
+        at = close + kCdataEnd.size();
+    }
+    return true;
+}
+
+// The part up to the end of its root element's start tag (past the XML
+// declaration, comments and processing instructions); empty when no
+// complete start tag stands there.
+std::string_view RootHeader(std::string_view part) {
+    std::size_t at = part.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (;;) {
+        while (at < part.size() && docxml::IsXmlSpace(part[at])) ++at;
+        const bool instruction = part.compare(at, 2, "<?") == 0;
+        if (!instruction && part.compare(at, 4, "<!--") != 0) break;
+        at = part.find(instruction ? "?>" : "-->", at);
+        if (at == std::string_view::npos) return {};
+        at += instruction ? 2 : 3;
+    }
+    if (ByteAt(part, static_cast<std::int64_t>(at)) != '<') return {};
+    char quote = 0;
+    for (std::size_t i = at + 1; i < part.size(); ++i) {
+        const char c = part[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (docxml::IsQuote(c)) {
+            quote = c;
+        } else if (c == '>') {
+            return part.substr(0, i + 1);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+RunCheck::RunCheck() = default;
+RunCheck::~RunCheck() = default;
+
+void RunCheck::BindRootPrefixes() {
+    std::vector<xmlcheck::NamespaceBinding> bindings;
+    const std::string_view header = RootHeader(m_part);
+    // A root start tag that is not whole declares nothing that counts.
+    if (header.empty() || !xmlcheck::RootBindings(header, bindings)) bindings.clear();
+    m_checker = std::make_unique<xmlcheck::XmlChecker>(xmlcheck::XmlChecker::Mode::Fragment);
+    m_checker->SetOuterBindings(bindings);
+    m_checker->RememberTags(true);
+    m_boundPart = m_part.data();
+}
+
+void RunCheck::BeginParagraph(CDocxParser& engine, std::int64_t end, bool stoppable) {
+    m_engine = &engine;
+    m_part = engine.DocumentBytes();
+    if (!m_checker || m_boundPart != m_part.data()) BindRootPrefixes();
+    m_paraEnd = std::min<std::int64_t>(end, static_cast<std::int64_t>(m_part.size()));
+    m_stoppable = stoppable;
+    m_runs.clear();
+    m_open.clear();
+    m_texts.clear();
+    m_textCursor = 0;
+    m_runsClosed = false;
+}
+
+bool RunCheck::Tag(std::int64_t pos) {
+    if (pos >= m_paraEnd) return true;
+    const std::string_view data = m_part;
+    const char second = ByteAt(data, pos + 1);
+    if (second == 'w' && ByteAt(data, pos + 2) == ':') {
+        const char third = ByteAt(data, pos + 3);
+        const char fourth = ByteAt(data, pos + 4);
+        if (third == 'r' && docxml::IsRunStartAt(data, pos)) {
+            // An empty run ("<w:r/>") holds nothing.
+            if (fourth == '/' || (fourth != '>' && docxml::IsSelfClosingTagAt(data, pos))) return true;
+            const std::uint32_t index = static_cast<std::uint32_t>(m_runs.size());
+            return PushCounted(m_runs, Run{static_cast<std::int32_t>(pos), 0, 0, kNotJudged, false}, *m_engine) &&
+                   PushCounted(m_open, index, *m_engine);
+        }
+        if (third == 't' && (fourth == '>' || fourth == ' '))
+            return PushCounted(m_texts, TextStart{static_cast<std::int32_t>(pos), m_open.empty() ? kNoRun : m_open.back()},
+                               *m_engine);
+    } else if (second == '/' && !m_open.empty() && BytesAt(data, pos, kRunEnd)) {
+        Run& run = m_runs[m_open.back()];
+        m_open.pop_back();
+        run.end = static_cast<std::int32_t>(pos + static_cast<std::int64_t>(kRunEnd.size()));
+        run.after = static_cast<std::uint32_t>(m_runs.size());
+        run.closed = true;
+    }
+    return true;
+}
+
+void RunCheck::CloseOpenRuns() {
+    for (const std::uint32_t index : m_open) {
+        m_runs[index].end = static_cast<std::int32_t>(m_paraEnd);
+        m_runs[index].after = static_cast<std::uint32_t>(m_runs.size());
+    }
+    m_open.clear();
+    m_runsClosed = true;
+}
+
+bool RunCheck::Feed(std::string_view bytes) {
+    xmlcheck::XmlChecker& checker = *m_checker;
+    do {
+        if (m_stoppable && !platform::core::ReadRunningFlag()) return false;
+        const std::string_view piece = bytes.substr(0, kFeedPiece);
+        bytes.remove_prefix(piece.size());
+        if (!checker.Feed(piece)) return false;
+        const std::size_t working = checker.WorkingBytes();
+        if (working > m_checkerBytes) {
+            if (!m_engine->TakeBytes(working - m_checkerBytes)) return false;
+            m_checkerBytes = working;
+        }
+    } while (!bytes.empty());
+    return true;
+}
+
+bool RunCheck::Judge(std::uint32_t index) {
+    Run& run = m_runs[index];
+    if (run.verdict != kNotJudged) return run.verdict == kWhole;
+    m_checker->Reset();
+    // The run's own bytes: the runs nested in it are judged on their own.
+    std::int64_t from = run.start;
+    bool whole = true;
+    for (std::uint32_t child = index + 1; whole && child < run.after; child = m_runs[child].after) {
+        whole = Feed(docxml::Slice(m_part, from, m_runs[child].start));
+        from = m_runs[child].end;
+    }
+    whole = whole && Feed(docxml::Slice(m_part, from, run.end));
+    // A run that lost its end tag is whole as far as it goes.
+    if (whole && run.closed) whole = m_checker->Finish();
+    run.verdict = whole ? kWhole : kBroken;
+    return whole;
+}
+
+bool RunCheck::IsWholeElement(std::int64_t from, std::int64_t to) {
+    m_checker->Reset();
+    return Feed(docxml::Slice(m_part, from, to)) && m_checker->Finish();
+}
+
+bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_view text) {
+    if (!m_runsClosed) CloseOpenRuns();
+    while (m_textCursor < m_texts.size() && m_texts[m_textCursor].pos < textStart) ++m_textCursor;
+    const bool noted = m_textCursor < m_texts.size() && m_texts[m_textCursor].pos == textStart;
+    const std::uint32_t run = noted ? m_texts[m_textCursor].run : kNoRun;
+    const bool whole = run == kNoRun ? IsWholeElement(textStart, endTag + static_cast<std::int64_t>(kTextEnd.size()))
+                                     : Judge(run);
+    return whole && HoldsOnlyCdataMarkup(text);
+}
+
+void RunCheck::Release() {
+    std::vector<Run>().swap(m_runs);
+    std::vector<std::uint32_t>().swap(m_open);
+    std::vector<TextStart>().swap(m_texts);
+    m_checker.reset();
+    m_boundPart = nullptr;
+    m_checkerBytes = 0;
+    m_engine = nullptr;
+}

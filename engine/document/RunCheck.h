@@ -1,0 +1,87 @@
+#pragma once
+// Whether a text of a paragraph is the document's text or debris that a
+// damaged stream decoded into it. After a changed bit, inflate goes on
+// writing wrong bytes, among them pieces of real markup copied to wrong
+// places, and a lexical pairing of "<w:t>" with "</w:t>" finds "text" in
+// them. A text is kept only when the run ("<w:r>" ... "</w:r>") it stands
+// in is well-formed XML by itself, with the prefixes that the part's root
+// element declares, and the text holds no markup but CDATA sections (a "<"
+// cannot stand in character data).
+//
+// Each run is judged on its own bytes, never on more: the runs nested in it
+// (a text box's) are left out of it and judged on theirs; a run that lost
+// its end tag is judged as far as it goes, up to its paragraph's end; a
+// text that stands in no run is judged by its own text element. So a lost
+// paragraph or run end tag, a table that lost its end, and hyperlinks,
+// fields and smart tags around runs cost no text.
+//
+// The paragraph pass hands over every tag of the paragraph as it meets it;
+// a run is checked only when one of its texts is asked about, and at most
+// once. Its lists and its checker's working memory count against the
+// engine's memory budget.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class CDocxParser;
+namespace xmlcheck {
+class XmlChecker;
+}
+
+class RunCheck {
+public:
+    RunCheck();
+    ~RunCheck();
+    RunCheck(const RunCheck&) = delete;
+    RunCheck& operator=(const RunCheck&) = delete;
+
+    // Starts a paragraph of the engine's part that ends at end, where its
+    // "</w:p>" is (or would be, when it was lost). When stoppable, a Stop
+    // ends a check under way (the text is not kept).
+    void BeginParagraph(CDocxParser& engine, std::int64_t end, bool stoppable);
+    // Notes the tag whose "<" is at pos; called for the paragraph's tags in
+    // order. False when the memory budget forbids noting it.
+    bool Tag(std::int64_t pos);
+    // Whether to keep text, the text of the text element whose start tag is
+    // at textStart and whose "</w:t>" is at endTag, asked in the order of
+    // the texts. False also when the memory budget ran out or a Stop came.
+    bool Keeps(std::int64_t textStart, std::int64_t endTag, std::string_view text);
+    // Frees the lists and the checker; the engine, which counted their
+    // bytes, gives them back itself.
+    void Release();
+
+private:
+    struct Run {
+        std::int32_t start;
+        std::int32_t end;      // past its "</w:r>", or the paragraph's end when it lost it
+        std::uint32_t after;   // index of the first run after the runs nested in it
+        std::uint8_t verdict;  // not yet judged, whole or broken
+        bool closed;           // it has its own end tag
+    };
+    struct TextStart {
+        std::int32_t pos;
+        std::uint32_t run;  // the innermost open run, or none
+    };
+
+    void BindRootPrefixes();
+    void CloseOpenRuns();
+    bool Judge(std::uint32_t index);
+    bool IsWholeElement(std::int64_t from, std::int64_t to);
+    bool Feed(std::string_view bytes);
+
+    CDocxParser* m_engine = nullptr;
+    std::string_view m_part;
+    std::int64_t m_paraEnd = 0;
+    bool m_stoppable = false;
+    std::vector<Run> m_runs;
+    std::vector<std::uint32_t> m_open;  // the runs still open, innermost last
+    std::vector<TextStart> m_texts;
+    std::size_t m_textCursor = 0;
+    bool m_runsClosed = false;  // the runs still open at the paragraph's end were closed there
+
+    // The checker, bound to the prefixes of the part it was made for.
+    std::unique_ptr<xmlcheck::XmlChecker> m_checker;
+    const char* m_boundPart = nullptr;
+    std::size_t m_checkerBytes = 0;  // its working memory counted so far
+};
