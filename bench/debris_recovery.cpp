@@ -17,13 +17,15 @@
 // text of the rebuilt word/document.xml, made as the program makes it)
 // printed: the share of the source's paragraphs whose text appears in the
 // output (mean over documents and seeds), the share of the output's words
-// that are not words of the source (debris, pooled over all runs), the mean
+// that are not words of the source (debris, pooled over all runs; words are
+// what white space separates), the mean
 // time of one recovery (extraction to output) and the peak memory of the
 // process that ran that damage and mode for every document and seed.
 //
-// Text is compared as a reader sees it: the page's tags dropped (a paragraph
-// end and a table cell end as white space) and its entities decoded; the
-// rebuilt part's text elements decoded, a paragraph end as white space.
+// Text is compared as a reader sees it: the page's tags dropped (each of its
+// paragraphs, cells and rows a block of its own) and its entities decoded;
+// the rebuilt part's text elements decoded, each paragraph a block of its
+// own and the runs of one paragraph run on.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,18 +109,23 @@ std::string TagName(const std::string& markup, std::size_t i) {
     return markup.substr(i + 1, end - i - 1);
 }
 
-// The page's text: tags dropped, the end of a paragraph, cell, row or table
-// as a line break, entities decoded.
+// The page's text as a browser lays it out: tags dropped, every paragraph
+// (each "<p>" is a block of its own), cell, row and table on a line of its
+// own, entities decoded; the page's own numbering marks ("->" and a tab)
+// are not text of the document.
 std::string PageText(const std::string& page) {
     std::string out;
     for (std::size_t i = 0; i < page.size();) {
         const char c = page[i];
-        if (c == '<') {
+        if (page.compare(i, 3, "->\t") == 0) {
+            out += ' ';
+            i += 3;
+        } else if (c == '<') {
             const std::size_t close = page.find('>', i);
             if (close == std::string::npos) break;
             const std::string name = TagName(page, i);
-            if (name == "/p" || name == "td" || name == "/td" || name == "tr" || name == "/tr" || name == "table" ||
-                name == "/table" || name == "br")
+            if (name == "p" || name == "/p" || name == "td" || name == "/td" || name == "tr" || name == "/tr" ||
+                name == "table" || name == "/table" || name == "br")
                 out += '\n';
             i = close + 1;
         } else if (c == '&') {

@@ -62,6 +62,23 @@ std::string_view RootHeader(std::string_view part) {
     return {};
 }
 
+// The offset just past the ">" that ends the start tag at pos (values in
+// quotes passed over); the end of data when it has none.
+std::int64_t StartTagEnd(std::string_view data, std::int64_t pos) {
+    char quote = 0;
+    for (std::size_t i = static_cast<std::size_t>(pos) + 1; i < data.size(); ++i) {
+        const char c = data[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (docxml::IsQuote(c)) {
+            quote = c;
+        } else if (c == '>') {
+            return static_cast<std::int64_t>(i) + 1;
+        }
+    }
+    return static_cast<std::int64_t>(data.size());
+}
+
 }  // namespace
 
 RunCheck::RunCheck() = default;
@@ -91,7 +108,7 @@ void RunCheck::BeginParagraph(CDocxParser& engine, std::int64_t end, bool stoppa
     m_runsClosed = false;
 }
 
-bool RunCheck::Tag(std::int64_t pos) {
+bool RunCheck::NoteTag(std::int64_t pos) {
     if (pos >= m_paraEnd) return true;
     const std::string_view data = m_part;
     const char second = ByteAt(data, pos + 1);
@@ -173,7 +190,12 @@ bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_vi
     const std::uint32_t run = noted ? m_texts[m_textCursor].run : kNoRun;
     const bool whole = run == kNoRun ? IsWholeElement(textStart, endTag + static_cast<std::int64_t>(kTextEnd.size()))
                                      : Judge(run);
-    return whole && HoldsOnlyCdataMarkup(text);
+    // The lexical text begins 5 bytes into its start tag ("<w:t" and ">" or
+    // a space), less the 21 bytes of an xml:space attribute: a start tag
+    // with other attributes would leave bytes of itself in the text.
+    const std::int64_t tagEnd = ByteAt(m_part, textStart + 4) == '>' ? textStart + 5 : StartTagEnd(m_part, textStart);
+    const bool pastTag = text.data() == nullptr || text.data() - m_part.data() >= tagEnd;
+    return whole && pastTag && HoldsOnlyCdataMarkup(text);
 }
 
 void RunCheck::Release() {

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/document/XmlBytes.h"
+
 class CDocxParser;
 namespace xmlcheck {
 class XmlChecker;
@@ -41,8 +43,18 @@ public:
     // ends a check under way (the text is not kept).
     void BeginParagraph(CDocxParser& engine, std::int64_t end, bool stoppable);
     // Notes the tag whose "<" is at pos; called for the paragraph's tags in
-    // order. False when the memory budget forbids noting it.
-    bool Tag(std::int64_t pos);
+    // order. False when the memory budget forbids noting it. Most tags are
+    // none of a run's or a text's, and are passed over here.
+    bool Tag(std::int64_t pos) {
+        const char second = docxml::ByteAt(m_part, pos + 1);
+        if (second == 'w') {
+            const char third = docxml::ByteAt(m_part, pos + 3);
+            if (third != 'r' && third != 't') return true;
+        } else if (second != '/' || m_open.empty() || docxml::ByteAt(m_part, pos + 4) != 'r') {
+            return true;
+        }
+        return NoteTag(pos);
+    }
     // Whether to keep text, the text of the text element whose start tag is
     // at textStart and whose "</w:t>" is at endTag, asked in the order of
     // the texts. False also when the memory budget ran out or a Stop came.
@@ -64,6 +76,7 @@ private:
         std::uint32_t run;  // the innermost open run, or none
     };
 
+    bool NoteTag(std::int64_t pos);
     void BindRootPrefixes();
     void CloseOpenRuns();
     bool Judge(std::uint32_t index);
