@@ -4,6 +4,7 @@
 
 #include "engine/document/CDocxParser.h"
 #include "engine/document/CountedLists.h"
+#include "engine/document/TextElements.h"
 #include "engine/document/XmlBytes.h"
 #include "engine/document/XmlCheck.h"
 #include "platform/core/RunningFlag.h"
@@ -16,23 +17,9 @@ namespace {
 constexpr std::uint32_t kNoRun = ~std::uint32_t(0);
 enum : std::uint8_t { kNotJudged, kWhole, kBroken };
 constexpr std::string_view kRunEnd = "</w:r>";
-constexpr std::string_view kTextEnd = "</w:t>";
 // A run is fed to the checker this much at a time: its working memory is
 // counted, and the running flag read, after each piece.
 constexpr std::size_t kFeedPiece = 64 * 1024;
-
-// "<" stands in the text only where a whole CDATA section begins.
-bool HoldsOnlyCdataMarkup(std::string_view text) {
-    constexpr std::string_view kCdataStart = "<![CDATA[";
-    constexpr std::string_view kCdataEnd = "]]>";
-    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
-        if (text.compare(at, kCdataStart.size(), kCdataStart) != 0) return false;
-        const std::size_t close = text.find(kCdataEnd, at + kCdataStart.size());
-        if (close == std::string_view::npos) return false;
-        at = close + kCdataEnd.size();
-    }
-    return true;
-}
 
 // The part up to the end of its root element's start tag (past the XML
 // declaration, comments and processing instructions); empty when no
@@ -60,23 +47,6 @@ std::string_view RootHeader(std::string_view part) {
         }
     }
     return {};
-}
-
-// The offset just past the ">" that ends the start tag at pos (values in
-// quotes passed over); the end of data when it has none.
-std::int64_t StartTagEnd(std::string_view data, std::int64_t pos) {
-    char quote = 0;
-    for (std::size_t i = static_cast<std::size_t>(pos) + 1; i < data.size(); ++i) {
-        const char c = data[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (docxml::IsQuote(c)) {
-            quote = c;
-        } else if (c == '>') {
-            return static_cast<std::int64_t>(i) + 1;
-        }
-    }
-    return static_cast<std::int64_t>(data.size());
 }
 
 }  // namespace
@@ -188,14 +158,9 @@ bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_vi
     while (m_textCursor < m_texts.size() && m_texts[m_textCursor].pos < textStart) ++m_textCursor;
     const bool noted = m_textCursor < m_texts.size() && m_texts[m_textCursor].pos == textStart;
     const std::uint32_t run = noted ? m_texts[m_textCursor].run : kNoRun;
-    const bool whole = run == kNoRun ? IsWholeElement(textStart, endTag + static_cast<std::int64_t>(kTextEnd.size()))
+    const bool whole = run == kNoRun ? IsWholeElement(textStart, endTag + static_cast<std::int64_t>(kTextEndTag.size()))
                                      : Judge(run);
-    // The lexical text begins 5 bytes into its start tag ("<w:t" and ">" or
-    // a space), less the 21 bytes of an xml:space attribute: a start tag
-    // with other attributes would leave bytes of itself in the text.
-    const std::int64_t tagEnd = ByteAt(m_part, textStart + 4) == '>' ? textStart + 5 : StartTagEnd(m_part, textStart);
-    const bool pastTag = text.data() == nullptr || text.data() - m_part.data() >= tagEnd;
-    return whole && pastTag && HoldsOnlyCdataMarkup(text);
+    return whole && IsPlainText(m_part, textStart, text);
 }
 
 void RunCheck::Release() {

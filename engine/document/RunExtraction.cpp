@@ -6,6 +6,7 @@
 #include "engine/document/CDocxParser.h"
 #include "engine/document/LoneParagraphs.h"
 #include "engine/document/Progress.h"
+#include "engine/document/TextElements.h"
 #include "engine/document/XmlBytes.h"
 
 using docxml::ByteAt;
@@ -17,12 +18,10 @@ constexpr std::string_view kNumPrStart = "<w:numPr>";
 constexpr std::string_view kNumPrEnd = "</w:numPr>";
 constexpr std::string_view kRPrStart = "<w:rPr>";
 constexpr std::string_view kRPrEnd = "</w:rPr>";
-constexpr std::string_view kTextEnd = "</w:t>";
 constexpr std::string_view kAlign = "<w:jc w:val=";
 // How far before its end tag a paragraph's window offset lies for each end
 // tag: the start tag's length.
 constexpr std::int64_t kRPrSkew = 7;
-constexpr std::int64_t kTextSkew = 5;  // "<w:t>" or "<w:t "
 constexpr std::int64_t kNumPrSkew = 9;
 // A text longer than this is copied a piece of this size at a time.
 constexpr std::size_t kLongTextPiece = std::size_t(8) << 20;
@@ -30,27 +29,10 @@ constexpr std::size_t kLongTextPiece = std::size_t(8) << 20;
 // whose end offset is end: right before the paragraph's "</w:p>", so that
 // the last run's text counts when the run's own end tag was lost.
 constexpr std::int64_t LastTextEnd(std::int64_t end) {
-    return end + kParaEndSkew - static_cast<std::int64_t>(kTextEnd.size());
+    return end + kParaEndSkew - static_cast<std::int64_t>(kTextEndTag.size());
 }
 // libstdc++ keeps a text of up to 15 bytes inside the string object.
 constexpr std::size_t kInlineTextBytes = 15;
-// Bytes that "<w:t " with xml:space="preserve"> leaves in front of the text.
-constexpr std::size_t kPreserveAttributeLength = 21;
-
-// "<w:t" followed by ">" or a space.
-bool IsTextStartAt(std::string_view data, std::int64_t pos) {
-    const char c = ByteAt(data, pos + 4);
-    return (c == '>' || c == ' ') && BytesAt(data, pos, "<w:t");
-}
-
-// The text of a text element whose start tag's window is at textStart and
-// whose "</w:t>" is at endTag: everything after the 5-byte window, less the
-// xml:space attribute's 21 bytes when the text mentions one.
-std::string_view ElementText(std::string_view data, std::int64_t textStart, std::int64_t endTag) {
-    std::string_view text = docxml::UpToZero(docxml::Slice(data, textStart + kTextSkew, endTag));
-    if (docxml::Contains(text, "xml:space=")) text = text.substr(std::min(text.size(), kPreserveAttributeLength));
-    return text;
-}
 
 // The patterns of a properties block. Each holds "w:" at colon - 1, which
 // the block scan below uses to find every occurrence with one pass.
@@ -231,7 +213,7 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                         room = event(ParaEvent::kPropsEnd, pos);
                     break;
                 case 't':
-                    if (pos - kTextSkew >= start && pos <= LastTextEnd(end) && BytesAt(data, pos, kTextEnd))
+                    if (pos - kTextSkew >= start && pos <= LastTextEnd(end) && BytesAt(data, pos, kTextEndTag))
                         room = event(ParaEvent::kTextEnd, pos);
                     break;
                 case 'n': {
@@ -304,7 +286,7 @@ std::vector<std::string_view> CDocxParser::ParagraphTexts(std::int64_t start, st
         if (!m_runCheck.Tag(pos)) return false;
         if (pos <= end && IsTextStartAt(data, pos)) {
             textStart = pos;
-        } else if (pos - kTextSkew >= start && BytesAt(data, pos, kTextEnd)) {
+        } else if (pos - kTextSkew >= start && BytesAt(data, pos, kTextEndTag)) {
             if (textStart >= 0 && pos - kTextSkew - textStart >= 1) {
                 elements.push_back({textStart, pos});
                 textStart = -1;

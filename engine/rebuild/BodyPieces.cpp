@@ -9,6 +9,7 @@
 #include "engine/document/CDocxParser.h"
 #include "engine/document/CountedLists.h"
 #include "engine/document/LoneParagraphs.h"
+#include "engine/document/TextElements.h"
 #include "engine/document/XmlBytes.h"
 
 namespace {
@@ -126,8 +127,11 @@ void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<D
             BodyPiece& piece = pieces[i];
             const std::string_view bytes = PieceBytes(piece, tags, part);
             checker.Reset();
+            // A piece that is well-formed may still hold a text that is
+            // debris (markup inside it): it goes by its plain text too.
             if (bytes.empty() || !checker.Feed(bytes.substr(0, bytes.size() - OwnEndTagLength(piece, tags))) ||
-                !checker.Feed(WrittenEndTag(piece, tags)) || !checker.Finish())
+                !checker.Feed(WrittenEndTag(piece, tags)) || !checker.Finish() ||
+                !TextsArePlain(part, bytes.data() - part.data(), bytes.data() - part.data() + bytes.size()))
                 piece.verdict = BodyPiece::Replace;
             else
                 piece.verdict = NeedsPruning(checker.References(), targets) ? BodyPiece::Prune : BodyPiece::Copy;

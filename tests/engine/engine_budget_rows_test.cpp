@@ -55,6 +55,12 @@ std::vector<Row> Rows() {
         {"run in an unterminated CDATA section",
          kHead + "<w:p><w:r><w:t><![CDATA[" + kLongText + "</w:t></w:r></w:p>" + kTail, kLongText.size() + 2 * kMiB,
          false, false, false},
+        // Checking the run needs its open elements' names, more than the
+        // budget (Standard); the rebuild copies the piece, whole, as it is.
+        {"a run nested deep",
+         kHead + "<w:p><w:r>" + Repeated("<w:x>", 100000) + Repeated("</w:x>", 100000) + "<w:t>deep</w:t></w:r></w:p>" +
+             kTail,
+         256 * 1024, true, false, false},
         // Their tokens fit the budget; the run records (Standard) and the
         // rebuild's pieces (Advanced) do not.
         {"many empty paragraphs", kHead + Repeated("<w:p></w:p>", 2000) + kTail, 64 * 1024, true, true, false},

@@ -1,0 +1,77 @@
+#include "engine/document/TextElements.h"
+
+#include <algorithm>
+
+#include "engine/document/XmlBytes.h"
+
+using docxml::ByteAt;
+
+namespace {
+
+// Bytes that "<w:t " with xml:space="preserve"> leaves in front of the text.
+constexpr std::size_t kPreserveAttributeLength = 21;
+
+// The offset just past the ">" that ends the start tag at pos (values in
+// quotes passed over); the end of data when it has none.
+std::int64_t StartTagEnd(std::string_view data, std::int64_t pos) {
+    if (ByteAt(data, pos + 4) == '>') return pos + 5;
+    char quote = 0;
+    for (std::size_t i = static_cast<std::size_t>(pos) + 1; i < data.size(); ++i) {
+        const char c = data[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (docxml::IsQuote(c)) {
+            quote = c;
+        } else if (c == '>') {
+            return static_cast<std::int64_t>(i) + 1;
+        }
+    }
+    return static_cast<std::int64_t>(data.size());
+}
+
+bool HoldsOnlyCdataMarkup(std::string_view text) {
+    constexpr std::string_view kCdataStart = "<![CDATA[";
+    constexpr std::string_view kCdataEnd = "]]>";
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+        if (text.compare(at, kCdataStart.size(), kCdataStart) != 0) return false;
+        const std::size_t close = text.find(kCdataEnd, at + kCdataStart.size());
+        if (close == std::string_view::npos) return false;
+        at = close + kCdataEnd.size();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsTextStartAt(std::string_view data, std::int64_t pos) {
+    const char c = ByteAt(data, pos + 4);
+    return (c == '>' || c == ' ') && docxml::BytesAt(data, pos, "<w:t");
+}
+
+std::string_view ElementText(std::string_view data, std::int64_t textStart, std::int64_t endTag) {
+    std::string_view text = docxml::UpToZero(docxml::Slice(data, textStart + kTextSkew, endTag));
+    if (docxml::Contains(text, "xml:space=")) text = text.substr(std::min(text.size(), kPreserveAttributeLength));
+    return text;
+}
+
+bool IsPlainText(std::string_view data, std::int64_t textStart, std::string_view text) {
+    const bool pastTag = text.data() == nullptr || text.data() - data.data() >= StartTagEnd(data, textStart);
+    return pastTag && HoldsOnlyCdataMarkup(text);
+}
+
+bool TextsArePlain(std::string_view data, std::int64_t from, std::int64_t to) {
+    const std::string_view range = docxml::Slice(data, from, to);
+    for (std::size_t at = docxml::Find(range, "<w:t"); at != std::string_view::npos;) {
+        const std::int64_t start = from + static_cast<std::int64_t>(at);
+        if (IsTextStartAt(data, start)) {
+            const std::size_t close = data.find(kTextEndTag, static_cast<std::size_t>(start + kTextSkew));
+            if (close == std::string_view::npos) break;
+            const std::int64_t endTag = static_cast<std::int64_t>(close);
+            if (endTag - kTextSkew - start >= 1 && !IsPlainText(data, start, ElementText(data, start, endTag)))
+                return false;
+        }
+        const std::size_t next = docxml::Find(range.substr(at + 4), "<w:t");
+        at = next == std::string_view::npos ? next : at + 4 + next;
+    }
+    return true;
+}
