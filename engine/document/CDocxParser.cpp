@@ -74,6 +74,11 @@ bool CDocxParser::TakeBytes(std::size_t bytes) {
     return true;
 }
 
+std::size_t CDocxParser::MemoryBudget() {
+    FixBudget();
+    return m_nBudget;
+}
+
 void CDocxParser::GiveBackBytes(std::size_t bytes) { m_nTakenBytes -= std::min(bytes, m_nTakenBytes); }
 
 template <class T>

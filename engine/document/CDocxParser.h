@@ -96,6 +96,8 @@ public:
     // exceeded, when they do not fit. GiveBackBytes returns them.
     bool TakeBytes(std::size_t bytes);
     void GiveBackBytes(std::size_t bytes);
+    // The budget in bytes (fixed now if it was not yet).
+    std::size_t MemoryBudget();
     // A phase that reads the part once from start to end gives back, behind
     // it, the pages of the part that this process holds (a later read maps
     // them again): RewindPartRelease when it starts, then ReleasePartBelow

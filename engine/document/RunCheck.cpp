@@ -61,7 +61,9 @@ void RunCheck::BindRootPrefixes() {
     if (header.empty() || !xmlcheck::RootBindings(header, bindings)) bindings.clear();
     m_checker = std::make_unique<xmlcheck::XmlChecker>(xmlcheck::XmlChecker::Mode::Fragment);
     m_checker->SetOuterBindings(bindings);
-    m_checker->RememberTags(true);
+    // The remembered tags take at most a small share of the budget.
+    constexpr std::size_t kMostRememberedTags = 1024;
+    m_checker->RememberTags(std::min(kMostRememberedTags, m_engine->MemoryBudget() / 2048));
     m_boundPart = m_part.data();
 }
 

@@ -247,12 +247,11 @@ void XmlChecker::SetOuterBindings(const std::vector<NamespaceBinding>& bindings)
     Reset();
 }
 
-void XmlChecker::RememberTags(bool on) {
-    constexpr std::size_t kSlots = 1024;
-    if (!on || m_mode != Mode::Fragment)
+void XmlChecker::RememberTags(std::size_t slots) {
+    if (slots == 0 || m_mode != Mode::Fragment)
         std::vector<RememberedTag>().swap(m_remembered);
-    else if (m_remembered.empty())
-        m_remembered.assign(kSlots, RememberedTag());
+    else
+        m_remembered.assign(slots, RememberedTag());
 }
 
 void XmlChecker::Reset() {

@@ -45,12 +45,13 @@ public:
     // When on, relationship attributes (r:id, r:embed, r:link) and note and
     // comment reference elements are collected into References().
     void CollectReferences(bool on) { m_collect = on; }
-    // When on, start tags found well-formed while only the outer prefixes
-    // are in scope are remembered by their bytes, and the same bytes again
-    // are only compared, not read again: for a checker fed many small
+    // With slots (0: off, the default), start tags found well-formed while
+    // only the outer prefixes are in scope are remembered by their bytes,
+    // up to that many of them (each takes 128 bytes), and the same bytes
+    // again are only compared, not read again: for a checker fed many small
     // fragments of one document, which repeat a few hundred tags millions of
-    // times. Off by default; fragments only.
-    void RememberTags(bool on);
+    // times. Fragments only.
+    void RememberTags(std::size_t slots);
 
     // Starts over with the same mode, outer bindings and settings.
     void Reset();

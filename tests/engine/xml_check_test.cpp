@@ -143,7 +143,7 @@ TEST(XmlCheck, RememberedTagsChangeNoVerdict) {
     };
     XmlChecker remembering(XmlChecker::Mode::Fragment);
     remembering.SetOuterBindings(kRoot);
-    remembering.RememberTags(true);
+    remembering.RememberTags(64);
     for (int round = 0; round < 3; ++round) {
         for (const std::string& f : fragments) {
             SCOPED_TRACE(f);
