@@ -48,10 +48,14 @@ public:
     bool Tag(std::int64_t pos) {
         const char second = docxml::ByteAt(m_part, pos + 1);
         if (second == 'w') {
+            // "<w:r" or "<w:t", then ">", "/" or white space.
             const char third = docxml::ByteAt(m_part, pos + 3);
-            if (third != 'r' && third != 't') return true;
-        } else if (second != '/' || m_open.empty() || docxml::ByteAt(m_part, pos + 4) != 'r') {
-            return true;
+            const char fourth = docxml::ByteAt(m_part, pos + 4);
+            if ((third != 'r' && third != 't') || (fourth != '>' && fourth != '/' && !docxml::IsXmlSpace(fourth)))
+                return true;
+        } else if (second != '/' || m_open.empty() || docxml::ByteAt(m_part, pos + 4) != 'r' ||
+                   docxml::ByteAt(m_part, pos + 5) != '>') {
+            return true;  // no "</w:r>" that could close an open run
         }
         return NoteTag(pos);
     }
