@@ -35,18 +35,8 @@ std::string_view RootHeader(std::string_view part) {
         at += instruction ? 2 : 3;
     }
     if (ByteAt(part, static_cast<std::int64_t>(at)) != '<') return {};
-    char quote = 0;
-    for (std::size_t i = at + 1; i < part.size(); ++i) {
-        const char c = part[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (docxml::IsQuote(c)) {
-            quote = c;
-        } else if (c == '>') {
-            return part.substr(0, i + 1);
-        }
-    }
-    return {};
+    const std::int64_t end = docxml::TagEndAt(part, static_cast<std::int64_t>(at));
+    return end < 0 ? std::string_view() : part.substr(0, static_cast<std::size_t>(end));
 }
 
 }  // namespace

@@ -11,22 +11,12 @@ namespace {
 // Bytes that "<w:t " with xml:space="preserve"> leaves in front of the text.
 constexpr std::size_t kPreserveAttributeLength = 21;
 
-// The offset just past the ">" that ends the start tag at pos (values in
-// quotes passed over); the end of data when it has none.
+// The offset just past the ">" that ends the text element's start tag at
+// pos; past the end of data when it has none.
 std::int64_t StartTagEnd(std::string_view data, std::int64_t pos) {
     if (ByteAt(data, pos + 4) == '>') return pos + 5;
-    char quote = 0;
-    for (std::size_t i = static_cast<std::size_t>(pos) + 1; i < data.size(); ++i) {
-        const char c = data[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (docxml::IsQuote(c)) {
-            quote = c;
-        } else if (c == '>') {
-            return static_cast<std::int64_t>(i) + 1;
-        }
-    }
-    return static_cast<std::int64_t>(data.size());
+    const std::int64_t end = docxml::TagEndAt(data, pos);
+    return end >= 0 ? end : static_cast<std::int64_t>(data.size()) + 1;
 }
 
 bool HoldsOnlyCdataMarkup(std::string_view text) {

@@ -26,8 +26,8 @@ bool IsTableStartAt(std::string_view data, std::int64_t pos) {
     return StartTagAt(data, pos, "<w:tbl", false) && !IsSelfClosingTagAt(data, pos);
 }
 
-bool IsSelfClosingTagAt(std::string_view data, std::int64_t pos) {
-    if (pos < 0) return false;
+std::int64_t TagEndAt(std::string_view data, std::int64_t pos) {
+    if (pos < 0) return -1;
     char quote = 0;
     for (std::size_t i = static_cast<std::size_t>(pos) + 1; i < data.size(); ++i) {
         const char c = data[i];
@@ -36,12 +36,17 @@ bool IsSelfClosingTagAt(std::string_view data, std::int64_t pos) {
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '>') {
-            return data[i - 1] == '/';
+            return static_cast<std::int64_t>(i) + 1;
         } else if (c == '<') {
-            return false;  // a broken tag: the next one begins
+            return -1;
         }
     }
-    return false;
+    return -1;
+}
+
+bool IsSelfClosingTagAt(std::string_view data, std::int64_t pos) {
+    const std::int64_t end = TagEndAt(data, pos);
+    return end >= 2 && data[static_cast<std::size_t>(end - 2)] == '/';
 }
 
 std::size_t Find(std::string_view text, std::string_view pattern) {

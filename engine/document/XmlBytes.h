@@ -52,8 +52,12 @@ bool IsRowStartAt(std::string_view data, std::int64_t pos);
 // A table start tag that opens a table: "<w:tbl" followed by ">" or white
 // space, and not an empty table ("<w:tbl />").
 bool IsTableStartAt(std::string_view data, std::int64_t pos);
-// The tag that starts at pos ends with "/>" (attribute values in quotes are
-// skipped); false when the tag has no closing ">".
+// The offset just past the ">" that ends the tag that starts at pos
+// (attribute values in quotes are skipped); -1 when a "<" (a broken tag:
+// the next one begins) or the end of data comes first.
+std::int64_t TagEndAt(std::string_view data, std::int64_t pos);
+// The tag that starts at pos ends with "/>"; false when the tag has no
+// closing ">".
 bool IsSelfClosingTagAt(std::string_view data, std::int64_t pos);
 
 // Index of the first occurrence of pattern in text, or npos.

@@ -12,22 +12,6 @@ using namespace recoverytest;
 
 namespace {
 
-const std::string kHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-    "xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:body>";
-const std::string kTail = "<w:sectPr><w:pgSz w:w=\"11906\"/></w:sectPr></w:body></w:document>";
-
-// A run without its end tag.
-std::string OpenRun(const std::string& text) { return "<w:r><w:rPr><w:b/></w:rPr><w:t>" + text + "</w:t>"; }
-// A paragraph without its end tag.
-std::string OpenP(const std::string& runs) { return "<w:p w:rsidR=\"00A1\">" + runs; }
-// A paragraph holding a text box whose one paragraph holds text.
-std::string TextBoxP(const std::string& text) {
-    return "<w:p><w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + P(R(text)) +
-           "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>";
-}
-
 struct Case {
     const char* name;
     std::string body;
@@ -63,7 +47,7 @@ TEST(MissingEndTags, EveryRunsTextComesOutOnce) {
     for (const Case& c : kCases) {
         for (const Mode mode : {Mode::Standard, Mode::Advanced}) {
             SCOPED_TRACE(std::string(c.name) + (mode == Mode::Standard ? " (Standard)" : " (Advanced)"));
-            const Outcome out = Recover(kHead + c.body + kTail, mode);
+            const Outcome out = Recover(kPartHead + c.body + kPartTail, mode);
             ASSERT_TRUE(out.written);
             for (const std::string& text : c.texts) EXPECT_EQ(Occurrences(out.output, text), 1u) << text;
             if (mode == Mode::Advanced) {
@@ -78,10 +62,10 @@ TEST(MissingEndTags, EveryRunsTextComesOutOnce) {
 // section properties stay outside it.
 TEST(MissingEndTags, AdvancedCopiesAWellFormedParagraphAndClosesIt) {
     const std::string lost = "<w:p w:rsidR=\"00A1\"><w:r><w:rPr><w:b/></w:rPr><w:t>kept bold</w:t></w:r>";
-    const Outcome middle = Recover(kHead + lost + P(R("next")) + kTail, Mode::Advanced);
+    const Outcome middle = Recover(kPartHead + lost + P(R("next")) + kPartTail, Mode::Advanced);
     ASSERT_TRUE(middle.written);
     EXPECT_EQ(Occurrences(middle.output, lost + " </w:p>"), 1u) << middle.output;
-    const Outcome last = Recover(kHead + lost + kTail, Mode::Advanced);
+    const Outcome last = Recover(kPartHead + lost + kPartTail, Mode::Advanced);
     ASSERT_TRUE(last.written);
     EXPECT_EQ(Occurrences(last.output, lost + " </w:p></w:body>"), 1u) << last.output;
 }

@@ -29,4 +29,24 @@ inline std::string Table(const std::string& rows) {
     return "<w:tbl><w:tblPr><w:tblW w:w=\"0\"/></w:tblPr><w:tblGrid><w:gridCol/></w:tblGrid>" + rows + "</w:tbl>";
 }
 
+// A part around a body that real word processors would write, its root
+// declaring the w, r and v prefixes, and its end from the body's section
+// properties on.
+inline const std::string kPartHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:body>";
+inline const std::string kPartTail = "<w:sectPr><w:pgSz w:w=\"11906\"/></w:sectPr></w:body></w:document>";
+
+// A run without its end tag.
+inline std::string OpenRun(const std::string& text) { return "<w:r><w:rPr><w:b/></w:rPr><w:t>" + text + "</w:t>"; }
+// A paragraph without its end tag.
+inline std::string OpenP(const std::string& runs) { return "<w:p w:rsidR=\"00A1\">" + runs; }
+// A paragraph holding a text box whose one paragraph holds text.
+inline std::string TextBoxP(const std::string& text) {
+    return "<w:p><w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + P(R(text)) +
+           "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>";
+}
+
 }  // namespace parsertest

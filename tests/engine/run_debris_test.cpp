@@ -15,16 +15,6 @@ using namespace recoverytest;
 
 namespace {
 
-const std::string kHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-    "xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:body>";
-const std::string kTail = "<w:sectPr><w:pgSz w:w=\"11906\"/></w:sectPr></w:body></w:document>";
-
-// A paragraph without its end tag.
-std::string OpenP(const std::string& runs) { return "<w:p w:rsidR=\"00A1\">" + runs; }
-
 struct Case {
     const char* name;
     std::string body;
@@ -57,8 +47,7 @@ const std::vector<Case> kCases = {
     {"a paragraph that lost its end tag", OpenP(R("lostA") + R("lostB")) + P(R("next")),
      {"lostA", "lostB", "next"},
      {}},
-    {"a run that lost its end tag",
-     P("<w:r><w:rPr><w:b/></w:rPr><w:t>openRun</w:t>" + R("closedRun")) + P(R("next")),
+    {"a run that lost its end tag", P(OpenRun("openRun") + R("closedRun")) + P(R("next")),
      {"openRun", "closedRun", "next"},
      {}},
     {"a table that lost its end", "<w:tbl><w:tr><w:tc>" + P(R("cellText")) + P(R("after")),
@@ -78,11 +67,7 @@ const std::vector<Case> kCases = {
     {"a smart tag run", P("<w:smartTag w:uri=\"urn:places\" w:element=\"place\">" + R("Harbour") + "</w:smartTag>"),
      {"Harbour"},
      {}},
-    {"a text box run",
-     P(R("beside") + "<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + P(R("boxed")) +
-       "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>"),
-     {"boxed"},
-     {}},
+    {"a text box run", TextBoxP("boxed"), {"boxed"}, {}},
 };
 
 }  // namespace
@@ -91,7 +76,7 @@ TEST(RunDebris, BrokenRunsGiveNothingAndEveryOtherRunItsText) {
     for (const Case& c : kCases) {
         for (const Mode mode : {Mode::Standard, Mode::Advanced}) {
             SCOPED_TRACE(std::string(c.name) + (mode == Mode::Standard ? " (Standard)" : " (Advanced)"));
-            const Outcome out = Recover(kHead + c.body + kTail, mode);
+            const Outcome out = Recover(kPartHead + c.body + kPartTail, mode);
             ASSERT_TRUE(out.written);
             for (const std::string& text : c.kept) {
                 // A CDATA section stays one in a copied piece.
