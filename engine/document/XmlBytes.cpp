@@ -20,6 +20,7 @@ bool StartTagAt(std::string_view data, std::int64_t pos, std::string_view prefix
 }  // namespace
 
 bool IsParaStartAt(std::string_view data, std::int64_t pos) { return StartTagAt(data, pos, "<w:p", true); }
+bool IsRunStartAt(std::string_view data, std::int64_t pos) { return StartTagAt(data, pos, "<w:r", true); }
 bool IsRowStartAt(std::string_view data, std::int64_t pos) { return StartTagAt(data, pos, "<w:tr", false); }
 bool IsTableStartAt(std::string_view data, std::int64_t pos) {
     return StartTagAt(data, pos, "<w:tbl", false) && !IsSelfClosingTagAt(data, pos);

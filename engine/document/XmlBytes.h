@@ -45,6 +45,8 @@ inline int HexDigitValue(char c) {
 
 // A paragraph start tag: "<w:p" followed by ">", "/" or white space.
 bool IsParaStartAt(std::string_view data, std::int64_t pos);
+// A run start tag: "<w:r" followed by ">", "/" or white space.
+bool IsRunStartAt(std::string_view data, std::int64_t pos);
 // A table row start tag: "<w:tr" followed by ">" or white space.
 bool IsRowStartAt(std::string_view data, std::int64_t pos);
 // A table start tag that opens a table: "<w:tbl" followed by ">" or white
