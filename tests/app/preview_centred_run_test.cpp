@@ -10,22 +10,30 @@ using namespace testsupport;
 
 namespace {
 
-class PreviewCentredRun : public PreviewFixture {};
+class PreviewCentredRun : public PreviewFixture {
+protected:
+    // Runs the Standard preview of a package whose document holds body and
+    // returns the pane once it shows lastText (null when it never does).
+    QTextBrowser* PaneOf(const std::string& body, const QString& lastText) {
+        ZipBuilder zip;
+        zip.Add("word/document.xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                    body + "<w:sectPr/></w:body></w:document>");
+        Run(Input("runs.docx", zip.Build()), RECOVERY_STANDARD);
+        QTextBrowser* browser = preview->m_browser.Browser();
+        if (!browser || !WaitUntil([&] { return browser->toPlainText().contains(lastText); })) return nullptr;
+        return browser;
+    }
+};
 
 TEST_F(PreviewCentredRun, PaneShowsACentredRunWithItsStyle) {
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
-        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:color w:val=\"FF0000\"/>"
-        "<w:highlight w:val=\"yellow\"/><w:sz w:val=\"36\"/></w:rPr><w:t>Centred title</w:t></w:r></w:p>"
-        "<w:p><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t>Body text</w:t></w:r></w:p>"
-        "<w:sectPr/></w:body></w:document>";
-    ZipBuilder zip;
-    zip.Add("word/document.xml", xml);
-    Run(Input("centred.docx", zip.Build()), RECOVERY_STANDARD);
-    QTextBrowser* browser = preview->m_browser.Browser();
+    QTextBrowser* browser =
+        PaneOf("<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:color w:val=\"FF0000\"/>"
+               "<w:highlight w:val=\"yellow\"/><w:sz w:val=\"36\"/></w:rPr><w:t>Centred title</w:t></w:r></w:p>"
+               "<w:p><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t>Body text</w:t></w:r></w:p>",
+               QStringLiteral("Body text"));
     ASSERT_NE(browser, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return browser->toPlainText().contains(QStringLiteral("Body text")); }));
 
     struct Expected {
         const char* text;
@@ -52,19 +60,12 @@ TEST_F(PreviewCentredRun, PaneShowsACentredRunWithItsStyle) {
 // pieces keep their own weight and slant; the plain paragraph after a bold
 // paragraph mark is plain.
 TEST_F(PreviewCentredRun, PaneShowsTheRunsOfAParagraphInOneBlock) {
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+    QTextBrowser* browser = PaneOf(
         "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Bold </w:t></w:r>"
         "<w:r><w:t xml:space=\"preserve\">plain </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>italic</w:t></w:r></w:p>"
-        "<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr><w:r><w:t>After a bold mark</w:t></w:r></w:p>"
-        "<w:sectPr/></w:body></w:document>";
-    ZipBuilder zip;
-    zip.Add("word/document.xml", xml);
-    Run(Input("runs.docx", zip.Build()), RECOVERY_STANDARD);
-    QTextBrowser* browser = preview->m_browser.Browser();
+        "<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr><w:r><w:t>After a bold mark</w:t></w:r></w:p>",
+        QStringLiteral("After a bold mark"));
     ASSERT_NE(browser, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return browser->toPlainText().contains(QStringLiteral("After a bold mark")); }));
 
     QTextBlock block = browser->document()->begin();
     while (block.isValid() && !block.text().startsWith(QStringLiteral("Bold"))) block = block.next();
