@@ -127,6 +127,7 @@ private:
     bool Append(std::vector<T>& list, T item, std::size_t extraBytes = 0);
     void ParseParagraphTags(std::int64_t start, std::int64_t end, bool checkNumbering);
     void SetNumbered(bool numbered);
+    void ClearRunFormatting();
     void ApplyPropertiesBlock(std::string_view block);
     void AppendTextRun(std::string_view text);
     // Copies a run's text into out; false (the budget marked exceeded) when
@@ -159,20 +160,22 @@ private:
 
     // A properties or text tag of the paragraph being parsed.
     struct ParaEvent {
-        enum Kind : std::uint8_t { kPropsStart, kPropsEnd, kTextStart, kTextEnd } kind;
+        // kRunBoundary: a run's start or end tag, or the end of the paragraph
+        // properties, where the formatting read so far stops applying.
+        enum Kind : std::uint8_t { kPropsStart, kPropsEnd, kTextStart, kTextEnd, kRunBoundary } kind;
         std::int32_t pos;  // offset of the tag
     };
     std::vector<ParaEvent> m_paraEvents;
     // Which texts of the paragraph being parsed stand in whole runs.
     RunCheck m_runCheck;
 
-    // The current run properties, and the snapshot that new runs share while
-    // the properties stay the same.
+    // The formatting of the run being read, and the snapshot that new runs
+    // share while it stays the same.
     RunProps m_props;
     std::shared_ptr<const RunProps> m_pPropsSnapshot;
     bool m_bPropsChanged = true;
     RunPropsPool m_propsPool;
     // Carries the in-table flag and the row and cell numbers from the table
-    // walk to the paragraph parser.
+    // walk to the paragraph parser, and whether the paragraph has no run yet.
     RunRecord m_run;
 };

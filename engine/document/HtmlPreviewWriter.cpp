@@ -16,6 +16,12 @@ namespace {
 constexpr std::string_view kPageStart = "<Html><head><meta charset=\"utf-8\"></head><body>";
 constexpr std::string_view kPageEnd = "</body> </html>";
 constexpr std::size_t kFlushSize = 256 * 1024;
+// Compared as views, whose lengths are compared first: most values differ
+// from these in length.
+constexpr std::string_view kSeparatorText = RUN_SEPARATOR_TEXT;
+constexpr std::string_view kBlankParagraphText = "####";
+constexpr std::string_view kNull = "NULL";
+constexpr std::string_view kCentre = "center";
 
 // Output gathered in memory and written in large pieces. The buffer never
 // grows past kFlushSize: a long text (a run can hold hundreds of megabytes)
@@ -46,9 +52,9 @@ private:
     bool m_ok = true;
 };
 
-// Font, colour and highlight are left out when they hold "NULL" or the
-// separator's text.
-bool IsAbsent(const std::string& value) { return value == "NULL" || value == RUN_SEPARATOR_TEXT; }
+// Font, colour and highlight are left out when they hold nothing, "NULL" or
+// the separator's text.
+bool IsAbsent(std::string_view value) { return value.empty() || value == kNull || value == kSeparatorText; }
 
 // A style value taken from the document is written only when it cannot end
 // the declaration or the attribute: letters (any byte of a UTF-8 sequence
@@ -103,33 +109,61 @@ void WriteText(PageOutput& out, std::string_view text) {
     }
 }
 
-void WriteStyledRun(PageOutput& out, const RunRecord& run) {
+// Opens the paragraph of run: centred in its own style (a <center> inside
+// the <p> would close the paragraph in every HTML parser), and a numbered
+// paragraph starts with its mark.
+void OpenParagraph(PageOutput& out, const RunProps& props) {
+    out << (std::string_view(props.m_strAlign) == kCentre ? "<p style=\"text-align:center;\">" : "<p>");
+    if (props.m_bNumbered) out << "->\t";
+}
+
+// One run as an inline element with its own font, colour, size, weight and
+// slant (a run without formatting of its own takes the page's), its
+// highlight and underline inside it.
+void WriteRunSpan(PageOutput& out, const RunRecord& run) {
     const RunProps& props = run.Props();
-    out << "<p style=\"";
-    if (IsWritten(props.m_strFont)) out << "font-family:" << props.m_strFont << ";";
-    if (IsWritten(props.m_strColor)) out << "color:" << props.m_strColor << ";";
+    const bool font = IsWritten(props.m_strFont);
+    const bool colour = IsWritten(props.m_strColor);
     // Sizes are points; a run whose size is unknown (0) takes the page's.
-    if (props.m_nSize != RUN_SEPARATOR_SIZE && props.m_nSize > 0)
-        out << "font-size:" << std::to_string(props.m_nSize) << "pt;";
-    if (props.m_bBold) out << "font-weight:Bold;";
-    if (props.m_bItalic) out << "font-style:Italic;";
-    // Centred in the paragraph's own style: a <center> inside the <p> would
-    // close the paragraph in every HTML parser and leave the text unstyled.
-    const bool centred = props.m_strAlign == "center";
-    if (centred) out << "text-align:center;";
-    out << "\">";
+    const bool size = props.m_nSize != RUN_SEPARATOR_SIZE && props.m_nSize > 0;
+    if (font || colour || size || props.m_bBold || props.m_bItalic) {
+        out << "<span style=\"";
+        if (font) out << "font-family:" << props.m_strFont << ";";
+        if (colour) out << "color:" << props.m_strColor << ";";
+        if (size) out << "font-size:" << std::to_string(props.m_nSize) << "pt;";
+        if (props.m_bBold) out << "font-weight:Bold;";
+        if (props.m_bItalic) out << "font-style:Italic;";
+        out << "\">";
+    } else {
+        out << "<span>";
+    }
     const bool highlight = IsWritten(props.m_strHighlight);
     if (highlight) out << "<span style=\"background-color:" << props.m_strHighlight << ";\">";
     if (props.m_bUnderlined) out << "<u>";
-    if (props.m_bNumbered) out << "->\t";
     WriteText(out, run.m_strText);
     if (props.m_bUnderlined) out << "</u>";
     if (highlight) out << "</span>";
+    out << "</span>";
+}
+
+// Writes run inside the paragraph element of its paragraph: the first run of
+// a paragraph closes the open one, if any, and opens its own.
+void WriteRunInParagraph(PageOutput& out, const RunRecord& run, bool& open) {
+    if (open && run.m_bParaStart) {
+        out << "</p>";
+        open = false;
+    }
+    if (!open) {
+        OpenParagraph(out, run.Props());
+        open = true;
+    }
+    WriteRunSpan(out, run);
 }
 
 // Writes the table that begins at runs[i] (an in-table record) and returns
 // the index of the first record after it. Rows are told apart by a change of
-// row number, cells by a change of cell number.
+// row number, cells by a change of cell number, the paragraphs of a cell by
+// their first runs.
 std::size_t WriteTable(PageOutput& out, const std::vector<RunRecord>& runs, std::size_t i) {
     const std::size_t count = runs.size();
     out << "<table border=1>";
@@ -139,11 +173,10 @@ std::size_t WriteTable(PageOutput& out, const std::vector<RunRecord>& runs, std:
         while (i < count && runs[i].m_bInTable && runs[i].m_nRow == row && ReadRunningFlag()) {
             out << "<td>";
             const std::int32_t cell = runs[i].m_nCell;
-            for (; i < count && runs[i].m_bInTable && runs[i].m_nRow == row && runs[i].m_nCell == cell; ++i) {
-                out << "<p>";
-                WriteText(out, runs[i].m_strText);
-                out << "</p>";
-            }
+            bool open = false;
+            for (; i < count && runs[i].m_bInTable && runs[i].m_nRow == row && runs[i].m_nCell == cell; ++i)
+                WriteRunInParagraph(out, runs[i], open);
+            if (open) out << "</p>";
             out << "</td>";
         }
         out << "</tr>";
@@ -168,21 +201,25 @@ int WriteHtmlPreview(const CDocxParser& engine, std::string path) {
         const std::vector<RunRecord>& runs = engine.m_arrRuns;
         const std::size_t count = runs.size();
         std::size_t i = 0;
+        bool open = false;  // a paragraph element of the body is open
         while (i < count && ReadRunningFlag() && out.Ok()) {
             progress.Position(static_cast<std::int64_t>(static_cast<std::uint64_t>(i) * 100 / count));
             const RunRecord& run = runs[i];
             if (run.m_bInTable) {
                 i = WriteTable(out, runs, i);
-                continue;  // a table gets no paragraph close
+                open = false;  // the table closed it
+                continue;      // a table gets no paragraph close
             }
-            if (run.m_strText != RUN_SEPARATOR_TEXT) WriteStyledRun(out, run);
-            // The last record gets no close.
+            const std::string_view text = run.m_strText;
+            if (text != kSeparatorText) WriteRunInParagraph(out, run, open);
+            // The separator closes the paragraph; the last record gets no close.
             if (i + 1 < count) {
-                if (run.m_strText == "####" && runs[i + 1].m_strText == "####")
+                if (text == kBlankParagraphText && std::string_view(runs[i + 1].m_strText) == kBlankParagraphText)
                     out << "<p>&nbsp;</p>";
                 else if (run.m_bParaEnd)
                     out << "</p>";
             }
+            if (run.m_bParaEnd) open = false;
             ++i;
         }
     } catch (...) {

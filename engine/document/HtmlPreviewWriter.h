@@ -1,6 +1,7 @@
 #pragma once
-// Renders an engine's run list as one HTML page: one styled paragraph per
-// run, plain tables for table runs.
+// Renders an engine's run list as one HTML page: one paragraph element per
+// document paragraph, holding its runs as styled inline elements, and plain
+// tables whose cells hold their paragraphs the same way.
 #include <string>
 
 class CDocxParser;

@@ -1,5 +1,5 @@
-// Run extraction: turns the pruned tokens into run records with the run
-// formatting read last before each text.
+// Run extraction: turns the pruned tokens into run records, each with the
+// formatting of its own run and the alignment and numbering of its paragraph.
 #include <algorithm>
 #include <new>
 
@@ -18,6 +18,8 @@ constexpr std::string_view kNumPrStart = "<w:numPr>";
 constexpr std::string_view kNumPrEnd = "</w:numPr>";
 constexpr std::string_view kRPrStart = "<w:rPr>";
 constexpr std::string_view kRPrEnd = "</w:rPr>";
+constexpr std::string_view kRunEnd = "</w:r>";
+constexpr std::string_view kPPrEnd = "</w:pPr>";
 constexpr std::string_view kAlign = "<w:jc w:val=";
 // How far before its end tag a paragraph's window offset lies for each end
 // tag: the start tag's length.
@@ -36,7 +38,9 @@ constexpr std::size_t kInlineTextBytes = 15;
 
 // The patterns of a properties block. Each holds "w:" at colon - 1, which
 // the block scan below uses to find every occurrence with one pass.
-enum BlockPattern { kFont, kThemeColor, kThemeShade, kSize, kColor, kHighlight, kUnderline, kLanguage, kBold, kItalic, kPatternCount };
+// kChange, the record of the run's earlier formatting (a tracked change, the
+// block's last element), ends the run's own properties.
+enum BlockPattern { kFont, kThemeColor, kThemeShade, kSize, kColor, kHighlight, kUnderline, kLanguage, kBold, kItalic, kChange, kPatternCount };
 struct PatternInfo {
     std::string_view text;
     std::size_t colon;
@@ -44,10 +48,11 @@ struct PatternInfo {
 constexpr PatternInfo kPatterns[kPatternCount] = {
     {"w:rFonts w:ascii=", 1}, {"w:themeColor=", 1}, {"w:themeShade=", 1},        {"<w:sz w:val=", 2},
     {"<w:color w:val=", 2},   {"<w:highlight w:val=", 2}, {"<w:u w:val=", 2}, {" <w:lang w:val=", 3},
-    {"<w:b/>", 2},            {"<w:i/>", 2},
+    {"<w:b/>", 2},            {"<w:i/>", 2},               {"<w:rPrChange", 2},
 };
 
-// First index of every pattern in block (npos when absent).
+// First index of every pattern in block (npos when absent), up to the
+// block's record of an earlier formatting.
 struct BlockMatches {
     std::size_t at[kPatternCount];
 
@@ -62,7 +67,10 @@ struct BlockMatches {
             from = colon + 1;
             if (colon == 0 || block[colon - 1] != 'w' || colon + 1 >= block.size()) continue;
             switch (block[colon + 1]) {
-                case 'r': Try(block, colon, kFont); break;
+                case 'r':
+                    if (Try(block, colon, kChange)) return;
+                    Try(block, colon, kFont);
+                    break;
                 case 't': Try(block, colon, kThemeColor), Try(block, colon, kThemeShade); break;
                 case 's': Try(block, colon, kSize); break;
                 case 'c': Try(block, colon, kColor); break;
@@ -85,10 +93,13 @@ struct BlockMatches {
     }
 
 private:
-    void Try(std::string_view block, std::size_t colon, BlockPattern p) {
-        if (Found(p) || colon < kPatterns[p].colon) return;
+    // True when p is found here for the first time.
+    bool Try(std::string_view block, std::size_t colon, BlockPattern p) {
+        if (Found(p) || colon < kPatterns[p].colon) return false;
         const std::size_t start = colon - kPatterns[p].colon;
-        if (BytesAt(block, static_cast<std::int64_t>(start), kPatterns[p].text)) at[p] = start;
+        if (!BytesAt(block, static_cast<std::int64_t>(start), kPatterns[p].text)) return false;
+        at[p] = start;
+        return true;
     }
 };
 
@@ -190,7 +201,10 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
         if (second == 'w') {
             switch (ByteAt(data, pos + 3)) {
                 case 'r':
-                    if (pos <= end && BytesAt(data, pos, kRPrStart)) room = event(ParaEvent::kPropsStart, pos);
+                    if (pos <= end && BytesAt(data, pos, kRPrStart))
+                        room = event(ParaEvent::kPropsStart, pos);
+                    else if (docxml::IsRunStartAt(data, pos))
+                        room = event(ParaEvent::kRunBoundary, pos);
                     break;
                 case 't':
                     if (pos <= end && IsTextStartAt(data, pos)) room = event(ParaEvent::kTextStart, pos);
@@ -211,6 +225,12 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                 case 'r':
                     if (pos - kRPrSkew >= start && pos - kRPrSkew <= end && BytesAt(data, pos, kRPrEnd))
                         room = event(ParaEvent::kPropsEnd, pos);
+                    else if (BytesAt(data, pos, kRunEnd))
+                        room = event(ParaEvent::kRunBoundary, pos);
+                    break;
+                case 'p':
+                    // The paragraph mark's properties end here; they format no run.
+                    if (BytesAt(data, pos, kPPrEnd)) room = event(ParaEvent::kRunBoundary, pos);
                     break;
                 case 't':
                     if (pos - kTextSkew >= start && pos <= LastTextEnd(end) && BytesAt(data, pos, kTextEndTag))
@@ -244,16 +264,26 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
         m_bPropsChanged = true;
     }
 
-    // Each properties block and each text lies between a start tag and the
-    // next end tag of its kind. An end tag without a start since the last
-    // block or text is ignored.
+    // Each text lies between a start tag and the next end tag of its kind; an
+    // end tag without a start since the last text is ignored. A run's
+    // formatting is its own properties block, from its start tag to the
+    // first end tag after it: nothing carries over from an earlier run, the
+    // paragraph mark or an earlier paragraph.
+    ClearRunFormatting();
+    m_run.m_bParaStart = true;
     std::int64_t propsStart = -1;
     std::int64_t textStart = -1;
     for (const ParaEvent& tag : m_paraEvents) {
         if (!KeepGoing()) break;
         switch (tag.kind) {
-            case ParaEvent::kPropsStart: propsStart = tag.pos; break;
+            case ParaEvent::kPropsStart:
+                if (propsStart < 0) propsStart = tag.pos;  // a block nested in it belongs to it
+                break;
             case ParaEvent::kTextStart: textStart = tag.pos; break;
+            case ParaEvent::kRunBoundary:
+                ClearRunFormatting();
+                propsStart = -1;
+                break;
             case ParaEvent::kPropsEnd:
                 if (propsStart >= 0 && tag.pos - kRPrSkew - propsStart >= 1) {
                     ApplyPropertiesBlock(docxml::UpToZero(docxml::Slice(data, propsStart + kRPrSkew, tag.pos)));
@@ -302,6 +332,11 @@ std::vector<std::string_view> CDocxParser::ParagraphTexts(std::int64_t start, st
     return texts;
 }
 
+void CDocxParser::ClearRunFormatting() {
+    m_props.ClearRunFormatting();
+    m_bPropsChanged = true;
+}
+
 void CDocxParser::ApplyPropertiesBlock(std::string_view block) {
     const BlockMatches found(block);
     RunProps& p = m_props;
@@ -329,10 +364,12 @@ void CDocxParser::AppendTextRun(std::string_view text) {
     RunRecord run;
     run.m_pProps = m_pPropsSnapshot;
     if (!CopyText(text, run.m_strText)) return;
+    run.m_bParaStart = m_run.m_bParaStart;
     run.m_bInTable = m_run.m_bInTable;
     run.m_nRow = m_run.m_nRow;
     run.m_nCell = m_run.m_nCell;
-    Append(m_arrRuns, std::move(run), text.size() > kInlineTextBytes ? text.size() + 1 : 0);
+    if (Append(m_arrRuns, std::move(run), text.size() > kInlineTextBytes ? text.size() + 1 : 0))
+        m_run.m_bParaStart = false;
 }
 
 bool CDocxParser::CopyText(std::string_view text, std::string& out) {

@@ -32,6 +32,18 @@ std::size_t HashOf(const RunProps& p) {
 
 }  // namespace
 
+void RunProps::ClearRunFormatting() {
+    m_strFont.clear();
+    m_strColor.clear();
+    m_strThemeColor.clear();
+    m_strThemeShade.clear();
+    m_nSize = 0;
+    m_strHighlight.clear();
+    m_strUnderline.clear();
+    m_strLanguage.clear();
+    m_bItalic = m_bBold = m_bUnderlined = false;
+}
+
 bool RunProps::operator==(const RunProps& o) const {
     return m_nSize == o.m_nSize && m_bItalic == o.m_bItalic && m_bBold == o.m_bBold &&
            m_bUnderlined == o.m_bUnderlined && m_bNumbered == o.m_bNumbered && m_strFont == o.m_strFont &&

@@ -9,8 +9,9 @@
 inline constexpr char RUN_SEPARATOR_TEXT[] = "###";
 inline constexpr std::int32_t RUN_SEPARATOR_SIZE = 9999;
 
-// The current run properties: each field keeps its value until a later
-// properties block (or paragraph) sets it.
+// The formatting of one run: the values of its own properties block (none
+// when it has no block: empty strings, size 0, flags clear), with the
+// numbering and alignment of its paragraph.
 struct RunProps {
     std::string m_strFont;
     std::string m_strColor;
@@ -26,6 +27,10 @@ struct RunProps {
     bool m_bNumbered = false;
     std::string m_strAlign;
 
+    // Back to a run without formatting of its own; the paragraph's numbering
+    // and alignment stay.
+    void ClearRunFormatting();
+
     bool operator==(const RunProps& other) const;
     bool operator!=(const RunProps& other) const { return !(*this == other); }
 };
@@ -38,7 +43,8 @@ struct RunRecord {
 
     std::shared_ptr<const RunProps> m_pProps;  // never null
     std::string m_strText;
-    bool m_bParaEnd = false;  // set only on a separator record
+    bool m_bParaEnd = false;    // set only on a separator record
+    bool m_bParaStart = false;  // the first run of its paragraph
     bool m_bInTable = false;
     std::int32_t m_nRow = 0;   // 1-based table row, 0 outside tables
     std::int32_t m_nCell = 0;  // 1-based cell of the row, 0 outside tables

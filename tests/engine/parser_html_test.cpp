@@ -31,6 +31,12 @@ RunRecord Text(const std::string& text, const RunProps& props = Plain()) {
 
 RunRecord Sep() { return MakeSeparatorRecord(0, 0); }
 
+// The first run of its paragraph.
+RunRecord First(RunRecord r) {
+    r.m_bParaStart = true;
+    return r;
+}
+
 RunRecord InCell(const std::string& text, int row, int cell) {
     RunRecord r = Text(text);
     r.m_bInTable = true;
@@ -84,35 +90,43 @@ RunProps With(void (*change)(RunProps&)) {
 }
 
 const std::string kTable2x2 =
-    "<table border=1><tr><td><p>a</p></td><td><p>b</p></td></tr><tr><td><p>c</p></td><td><p>d</p></td></tr></table>";
+    "<table border=1><tr><td><p><span>a</span></p></td><td><p><span>b</span></p></td></tr>"
+    "<tr><td><p><span>c</span></p></td><td><p><span>d</span></p></td></tr></table>";
 
 TEST(ParserHtml, PageBytesTable) {
     const HtmlCase cases[] = {
         {"empty list", {}, ""},
-        {"one paragraph: last record gets no close", {Text("Hello"), Sep()}, "<p style=\"\">Hello"},
-        {"two paragraphs", {Text("a"), Sep(), Text("b"), Sep()}, "<p style=\"\">a</p><p style=\"\">b"},
+        {"one paragraph: last record gets no close", {Text("Hello"), Sep()}, "<p><span>Hello</span>"},
+        {"two paragraphs", {Text("a"), Sep(), Text("b"), Sep()}, "<p><span>a</span></p><p><span>b</span>"},
+        {"runs of one paragraph share its element", {First(Text("a")), Text("b"), Sep()},
+         "<p><span>a</span><span>b</span>"},
         {"paragraph without runs", {Sep(), Sep(), Sep()}, "</p></p>"},
-        {"every style", {Text("Hi", Styled())},
-         "<p style=\"font-family:Arial;color:FF0000;font-size:11pt;font-weight:Bold;font-style:Italic;"
-         "text-align:center;\"><span style=\"background-color:yellow;\"><u>->\tHi</u></span>"},
+        {"every style", {Text("Hi", Styled()), Text("!", Styled())},
+         "<p style=\"text-align:center;\">->\t"
+         "<span style=\"font-family:Arial;color:FF0000;font-size:11pt;font-weight:Bold;font-style:Italic;\">"
+         "<span style=\"background-color:yellow;\"><u>Hi</u></span></span>"
+         "<span style=\"font-family:Arial;color:FF0000;font-size:11pt;font-weight:Bold;font-style:Italic;\">"
+         "<span style=\"background-color:yellow;\"><u>!</u></span></span>"},
         // An unknown size (0) leaves the size to the page.
-        {"empty values are written", {Text("x", RunProps())}, "<p style=\"font-family:;color:;\">"
-                                                               "<span style=\"background-color:;\">x</span>"},
+        {"empty values are absent", {Text("x", RunProps())}, "<p><span>x</span>"},
         {"separator text values are absent", {Text("x", With([](RunProps& p) { p.m_strFont = "###"; }))},
-         "<p style=\"\">x"},
+         "<p><span>x</span>"},
         {"only exact center centres",
-         {Text("a", With([](RunProps& p) { p.m_strAlign = "Center"; })), Text("b", With([](RunProps& p) { p.m_strAlign = "both"; }))},
-         "<p style=\"\">a<p style=\"\">b"},
-        {"a run of text ### writes nothing", {Text("###"), Text("z")}, "<p style=\"\">z"},
-        {"#### pair", {Text("####"), Text("####"), Sep()}, "<p style=\"\">####<p>&nbsp;</p><p style=\"\">####"},
+         {Text("a", With([](RunProps& p) { p.m_strAlign = "Center"; })), Sep(),
+          Text("b", With([](RunProps& p) { p.m_strAlign = "both"; }))},
+         "<p><span>a</span></p><p><span>b</span>"},
+        {"a run of text ### writes nothing", {Text("###"), Text("z")}, "<p><span>z</span>"},
+        {"#### pair", {Text("####"), Text("####"), Sep()}, "<p><span>####</span><p>&nbsp;</p><span>####</span>"},
         {"table then a record",
          {InCell("a", 1, 1), InCell("b", 1, 2), InCell("c", 2, 1), InCell("d", 2, 2), Text("e"), Sep()},
-         kTable2x2 + "<p style=\"\">e"},
-        {"three runs in one cell", {InCell("a", 1, 1), InCell("b", 1, 1), InCell("c", 1, 1)},
-         "<table border=1><tr><td><p>a</p><p>b</p><p>c</p></td></tr></table>"},
+         kTable2x2 + "<p><span>e</span>"},
+        {"cell paragraphs start at their first runs",
+         {First(InCell("a", 1, 1)), InCell("b", 1, 1), First(InCell("c", 1, 1))},
+         "<table border=1><tr><td><p><span>a</span><span>b</span></p><p><span>c</span></p></td></tr></table>"},
         {"list ending inside a table", {Text("x"), Sep(), InCell("a", 1, 1)},
-         "<p style=\"\">x</p><table border=1><tr><td><p>a</p></td></tr></table>"},
-        {"text bytes pass unchanged but markup", {Text("caf\xC3\xA9 &amp; <b>")}, "<p style=\"\">caf\xC3\xA9 &amp; &lt;b&gt;"},
+         "<p><span>x</span></p><table border=1><tr><td><p><span>a</span></p></td></tr></table>"},
+        {"text bytes pass unchanged but markup", {Text("caf\xC3\xA9 &amp; <b>")},
+         "<p><span>caf\xC3\xA9 &amp; &lt;b&gt;</span>"},
     };
     for (const HtmlCase& c : cases) {
         const Page page = Write(c.runs);
@@ -133,7 +147,7 @@ TEST(ParserHtml, StopAtATableClosesItAndThePage) {
                                 if (m == Pos(40)) running.Stop();  // before the table's first row
                             });
     EXPECT_EQ(page.result, 1);
-    EXPECT_EQ(page.bytes, kHead + "<p style=\"\">x</p><table border=1></table>" + kTail);
+    EXPECT_EQ(page.bytes, kHead + "<p><span>x</span></p><table border=1></table>" + kTail);
     EXPECT_EQ(page.progress.back(), Pos(100));
 }
 
@@ -167,9 +181,10 @@ TEST(ParserHtml, StandardPipelineEndToEnd) {
     std::string page;
     platform::core::ReadWholeFile(fx.dir / "output.html", page);
     EXPECT_EQ(page, kHead +
-                        "<p style=\"font-family:Default;font-size:16pt;font-weight:Bold;text-align:center;\">Title</p>"
-                        "<table border=1><tr><td><p>c1</p></td><td><p>c2</p></td></tr></table>"
-                        "<p style=\"font-family:Default;font-size:16pt;font-weight:Bold;\">end" +
+                        "<p style=\"text-align:center;\"><span style=\"font-family:Default;font-size:16pt;"
+                        "font-weight:Bold;\">Title</span></p>"
+                        "<table border=1><tr><td><p><span>c1</span></p></td><td><p><span>c2</span></p></td></tr></table>"
+                        "<p><span>end</span>" +
                         kTail);
 }
 
@@ -178,7 +193,9 @@ TEST(ParserHtml, StandardPipelineEndToEnd) {
 // style values that would end a declaration are left out; a text that holds
 // markup other than a whole CDATA section is debris and gives nothing.
 const std::string kSize12 = "<w:sz w:val=\"24\"/>";
-const std::string kStyle12 = "<p style=\"font-family:Default;font-size:12pt;\">";
+std::string Style12(const std::string& text) {
+    return "<p><span style=\"font-family:Default;font-size:12pt;\">" + text + "</span>";
+}
 
 struct InjectionCase {
     const char* name;
@@ -190,26 +207,26 @@ TEST(ParserHtml, DocumentMarkupAndStyleValuesStayText) {
     const InjectionCase cases[] = {
         {"elements inside a text", P(R("<img src=\"x\" onerror=\"alert(1)\"/><script>alert(2)</script>", kSize12)),
          ""},
-        {"a closing bracket", P(R("a > b", kSize12)), kStyle12 + "a &gt; b"},
-        {"entity references stay", P(R("a &lt;b&gt; &amp; c", kSize12)), kStyle12 + "a &lt;b&gt; &amp; c"},
+        {"a closing bracket", P(R("a > b", kSize12)), Style12("a &gt; b")},
+        {"entity references stay", P(R("a &lt;b&gt; &amp; c", kSize12)), Style12("a &lt;b&gt; &amp; c")},
         {"a CDATA section is literal text", P(R("x<![CDATA[<script>1 && 2</script>]]>y", kSize12)),
-         kStyle12 + "x&lt;script&gt;1 &amp;&amp; 2&lt;/script&gt;y"},
+         Style12("x&lt;script&gt;1 &amp;&amp; 2&lt;/script&gt;y")},
         {"a CDATA section cut short", P(R("x<![CDATA[<a & b", kSize12)), ""},
         {"markup in a table cell", Table(Row(Cell(P(R("<b>bold?</b>"))))), ""},
         {"a font that would add a declaration",
          P(R("t", "<w:rFonts w:ascii=\"x;background:url(http://127.0.0.1/a)\"/><w:sz w:val=\"22\"/>")),
-         "<p style=\"font-size:11pt;\">t"},
+         "<p><span style=\"font-size:11pt;\">t</span>"},
         {"a colour that would end the attribute", P(R("t", "<w:color w:val=\"red&quot; onmouseover=&quot;x\"/>")),
-         "<p style=\"font-family:Default;\">t"},
+         "<p><span style=\"font-family:Default;\">t</span>"},
         {"a highlight with a parenthesis", P(R("t", "<w:highlight w:val=\"url(x)\"/>")),
-         "<p style=\"font-family:Default;\">t"},
+         "<p><span style=\"font-family:Default;\">t</span>"},
         {"safe values are written",
          P(R("t", "<w:rFonts w:ascii=\"Times New Roman, Serif_2.0\"/><w:color w:val=\"#1F-3a\"/>"
                   "<w:highlight w:val=\"darkYellow\"/>")),
-         "<p style=\"font-family:Times New Roman, Serif_2.0;color:#1F-3a;\">"
-         "<span style=\"background-color:darkYellow;\">t</span>"},
+         "<p><span style=\"font-family:Times New Roman, Serif_2.0;color:#1F-3a;\">"
+         "<span style=\"background-color:darkYellow;\">t</span></span>"},
         {"a font named in another script is letters", P(R("t", "<w:rFonts w:ascii=\"\xE5\xAE\x8B\xE4\xBD\x93\"/>")),
-         "<p style=\"font-family:\xE5\xAE\x8B\xE4\xBD\x93;\">t"},
+         "<p><span style=\"font-family:\xE5\xAE\x8B\xE4\xBD\x93;\">t</span>"},
     };
     for (const InjectionCase& c : cases) {
         OpenedEngine fx(Doc(c.body));

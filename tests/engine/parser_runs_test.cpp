@@ -24,6 +24,7 @@ std::string Field(const RunRecord& r, const std::string& name) {
     if (name == "numbered") return std::to_string(p.m_bNumbered);
     if (name == "align") return p.m_strAlign;
     if (name == "paraEnd") return std::to_string(r.m_bParaEnd);
+    if (name == "first") return std::to_string(r.m_bParaStart);
     if (name == "where") return std::to_string(r.m_bInTable) + ":" + std::to_string(r.m_nRow) + ":" + std::to_string(r.m_nCell);
     ADD_FAILURE() << "unknown field " << name;
     return {};
@@ -77,9 +78,22 @@ TEST(ParserRuns, PropertiesAndSeparatorsTable) {
         {"underline", kStyled, "underline", "single/1|###/0"},
         {"language", kStyled, "lang", "en-US|###"},
         {"bold and italic", kStyled, "bi", "11|00"},
-        {"inherited size", kInherit, "size", "11|11|9999|11|9999"},
-        {"missing colour is NULL", kInherit, "color", "FF0000|FF0000|###|00FF00|###"},
-        {"missing font is Default", kInherit, "font", "Arial|Arial|###|Default|###"},
+        // A run's formatting is its own block's: a run without one has none.
+        {"size is the run's own", kInherit, "size", "11|0|9999|0|9999"},
+        {"missing colour is NULL", kInherit, "color", "FF0000||###|00FF00|###"},
+        {"missing font is Default", kInherit, "font", "Arial||###|Default|###"},
+        {"plain after bold", Doc(P(R("a", "<w:b/>") + R("b") + R("c", "<w:i/>") + R("d"))), "bi", "10|00|01|00|00"},
+        {"the paragraph mark formats no run", Doc(P(R("a"), "<w:rPr><w:b/><w:sz w:val=\"40\"/></w:rPr>")), "bi",
+         "00|00"},
+        {"the paragraph mark's size neither", Doc(P(R("a"), "<w:rPr><w:sz w:val=\"40\"/></w:rPr>")), "size", "0|9999"},
+        {"nothing carries into the next paragraph", Doc(P(R("a", "<w:i/>")) + P(R("b"))), "bi", "01|00|00|00"},
+        {"nor into a table", Doc(P(R("a", "<w:b/>")) + Table(Row(Cell(P(R("b")))))), "bi", "10|00|00"},
+        {"a text without its run start after the paragraph mark",
+         Doc("<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr><w:t>x</w:t></w:p>"), "bi", "00|00"},
+        {"a text after its run's end", Doc(P(R("a", "<w:b/>") + "<w:t>b</w:t>")), "bi", "10|00|00"},
+        {"first run of each paragraph",
+         Doc(P(R("a") + R("b")) + Table(Row(Cell(P(R("c") + R("d")) + P(R("e"))))) + P("") + P(R("f"))), "first",
+         "1|0|0|1|0|1|0|1|0"},
         {"language needs a space before", Doc(P(R("a", "<w:b/><w:lang w:val=\"de\"/>"))), "lang", "Default|###"},
         {"underline none", Doc(P(R("a", "<w:u w:val=\"none\"/>"))), "underline", "none/0|###/0"},
         {"bold only as empty element", Doc(P(R("a", "<w:b w:val=\"1\"/><w:i />"))), "bi", "00|00"},
@@ -105,9 +119,9 @@ TEST(ParserRuns, PropertiesAndSeparatorsTable) {
          Doc("<w:p w:rsidR=\"1\"></w:rPr></w:t><w:r><w:t>x</w:t></w:r></w:p>"), "font", "|###"},
         {"unmatched text end gives no run",
          Doc("<w:p w:rsidR=\"1\"></w:t><w:r><w:t>x</w:t></w:r></w:p>"), "text", "x|###"},
-        {"tracked change: the block read last counts",
-         Doc(P(R("a", "<w:b/><w:rPrChange w:id=\"1\"><w:rPr><w:i/></w:rPr></w:rPrChange>") + R("b", "<w:b/>"))),
-         "bi", "01|10|00"},
+        {"tracked change: the earlier formatting is not the run's",
+         Doc(P(R("a", "<w:b/><w:rPrChange w:id=\"1\"><w:rPr><w:i/></w:rPr></w:rPrChange>") + R("b", "<w:i/>"))),
+         "bi", "10|01|00"},
         {"paragraph start without end before a table",
          Doc("<w:p w:rsidR=\"1\"><w:r><w:t>lost" + Table(Row(Cell(P(R("t"))))) + P(R("after"))), "text",
          "###|t|after|###"},
@@ -115,11 +129,13 @@ TEST(ParserRuns, PropertiesAndSeparatorsTable) {
     for (const RunCase& c : cases) EXPECT_EQ(Fields(Extract(c.xml), c.field), c.expected) << c.name;
 }
 
-TEST(ParserRuns, ConsecutiveRunsShareOneFormattingSnapshot) {
-    const auto runs = Extract(Doc(P(R("a", "<w:b/>") + R("b") + R("c")) + P(R("d", "<w:i/>"))));
-    ASSERT_EQ(Fields(runs, "text"), "a|b|c|###|d|###");
-    EXPECT_EQ(runs[0].m_pProps, runs[2].m_pProps);
-    EXPECT_NE(runs[0].m_pProps, runs[4].m_pProps);
+TEST(ParserRuns, RunsOfOneFormattingShareOneSnapshot) {
+    const auto runs = Extract(Doc(P(R("a", "<w:b/>") + R("b", "<w:b/>") + R("c")) + P(R("d", "<w:b/>") + R("e"))));
+    ASSERT_EQ(Fields(runs, "text"), "a|b|c|###|d|e|###");
+    EXPECT_EQ(runs[0].m_pProps, runs[1].m_pProps);
+    EXPECT_EQ(runs[0].m_pProps, runs[4].m_pProps);
+    EXPECT_EQ(runs[2].m_pProps, runs[5].m_pProps);
+    EXPECT_NE(runs[0].m_pProps, runs[2].m_pProps);
 }
 
 TEST(ParserRuns, ProgressCountsParagraphAndTableStarts) {

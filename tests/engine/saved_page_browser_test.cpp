@@ -1,8 +1,9 @@
 // The saved page in a real browser: headless Chromium (installed by
 // tools/install-deps.sh) loads output.html in a frame of a wrapper page
 // whose script writes, for every piece of text, its computed font size,
-// colour and alignment and whether it is rendered, and what the page loaded
-// or ran, into the wrapper's DOM, which --dump-dom prints.
+// colour, alignment and weight and whether it is rendered, the lines of the
+// rendered text, and what the page loaded or ran, into the wrapper's DOM,
+// which --dump-dom prints.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -31,8 +32,9 @@ std::string FixturePath(const std::string& name) {
 
 // The report the wrapper's script writes: one line per text node of the
 // frame's body ("TEXT <px> <rendered 0/1> <URI-encoded colour> <alignment>
-// <URI-encoded text>"), then what
-// the page loaded, ran or holds besides text and its own markup.
+// <weight> <URI-encoded text>"), one per line of the body's rendered text
+// that is not blank ("LINE <URI-encoded line>"), then what the page loaded,
+// ran or holds besides text and its own markup.
 const char kWrapper[] = R"PAGE(<!DOCTYPE html><html><body><pre id="report"></pre>
 <iframe id="page" src="output.html" onload="report()"></iframe>
 <script>
@@ -46,8 +48,11 @@ function report() {
     var el = n.parentElement, style = win.getComputedStyle(el);
     var rendered = el.getClientRects().length > 0 && style.visibility == 'visible' && style.display != 'none';
     out.push('TEXT ' + parseFloat(style.fontSize) + ' ' + (rendered ? 1 : 0) + ' ' + encodeURIComponent(style.color) +
-             ' ' + style.textAlign + ' ' + encodeURIComponent(n.nodeValue));
+             ' ' + style.textAlign + ' ' + style.fontWeight + ' ' + encodeURIComponent(n.nodeValue));
   }
+  var lines = doc.body.innerText.split('\n');
+  for (var l = 0; l < lines.length; ++l)
+    if (lines[l].trim()) out.push('LINE ' + encodeURIComponent(lines[l]));
   var active = 0;
   var all = doc.querySelectorAll('*');
   for (var i = 0; i < all.length; ++i) {
@@ -71,12 +76,14 @@ struct TextNode {
     bool rendered = false;
     std::string colour;     // as computed, such as "rgb(255, 0, 0)"
     std::string alignment;  // the computed text-align
+    int weight = 0;         // the computed font-weight, such as 400 or 700
     std::string text;
 };
 
 struct BrowserReport {
     bool complete = false;  // the script's last line was found
     std::vector<TextNode> texts;
+    std::vector<std::string> lines;  // of the rendered text
     int active = -1;
     int resources = -1;
     int ran = -1;
@@ -109,11 +116,15 @@ BrowserReport ParseReport(const std::string& dom) {
             TextNode node;
             int rendered = 0;
             std::string colour, encoded;
-            fields >> node.fontSize >> rendered >> colour >> node.alignment >> encoded;
+            fields >> node.fontSize >> rendered >> colour >> node.alignment >> node.weight >> encoded;
             node.rendered = rendered == 1;
             node.colour = PercentDecode(colour);
             node.text = PercentDecode(encoded);
             report.texts.push_back(node);
+        } else if (key == "LINE") {
+            std::string encoded;
+            fields >> encoded;
+            report.lines.push_back(PercentDecode(encoded));
         } else if (key == "ACTIVE") {
             fields >> report.active;
         } else if (key == "RESOURCES") {
@@ -268,21 +279,32 @@ protected:
     std::string chromium;
 };
 
+// Extracts the fixture into folder and runs the Standard steps on it (the
+// caller holds the running flag).
+void ExtractFixture(const std::string& name, const std::string& folder, CDocxParser& engine) {
+    ASSERT_TRUE(platform::core::MakeDirectory(folder));
+    Zip zip;
+    ASSERT_EQ(zip.ExtractAll(FixturePath(name), folder), 1);
+    ASSERT_EQ(engine.OpenDocumentXml(platform::core::JoinPath(folder, "word/document.xml")), 1);
+    ASSERT_EQ(engine.ScanTags(), 1);
+    engine.PruneTableTags();
+    engine.ExtractRuns();
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\n");
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
+}
+
 class SavedPageOfFixture : public SavedPageInBrowser, public ::testing::WithParamInterface<const char*> {};
 
 // Documents written by other programs, whose runs mostly take their size
 // from a style (no w:sz of their own).
 TEST_P(SavedPageOfFixture, EveryParagraphIsVisible) {
     const std::string folder = dir / "package";
-    ASSERT_TRUE(platform::core::MakeDirectory(folder));
     RunningFlag running;
-    Zip zip;
-    ASSERT_EQ(zip.ExtractAll(FixturePath(GetParam()), folder), 1);
     CDocxParser engine;
-    ASSERT_EQ(engine.OpenDocumentXml(platform::core::JoinPath(folder, "word/document.xml")), 1);
-    ASSERT_EQ(engine.ScanTags(), 1);
-    engine.PruneTableTags();
-    engine.ExtractRuns();
+    ExtractFixture(GetParam(), folder, engine);
     ExpectEveryTextVisible(engine, folder);
 }
 
@@ -290,6 +312,49 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SavedPageOfFixture, ::testing::Values("libreo
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              return std::string(param.param[0] == 'l' ? "LibreOffice" : "PythonDocx");
                          });
+
+// A document whose paragraphs mix bold, italic, coloured and underlined runs
+// (tests/fixtures/formatted.docx, written by LibreOffice: every run carries a
+// properties block, most of them empty; the bold title's paragraph mark is
+// bold): each of its paragraphs is one line of the rendered text, and each
+// run is bold exactly when the source makes it bold.
+TEST_F(SavedPageInBrowser, FormattedParagraphsAreLinesAndRunsKeepTheirWeight) {
+    const std::string folder = dir / "package";
+    RunningFlag running;
+    CDocxParser engine;
+    ExtractFixture("formatted.docx", folder, engine);
+    const BrowserReport report = ExpectEveryTextVisible(engine, folder);
+
+    const char* const paragraphs[] = {
+        "Harbour survey notes", "The tide gauge was read every hour from dawn until dusk.",
+        "Three pilings show cracks below the waterline and need repair.", "Replace piling P-12 before the storms.",
+        "Piling P-12", "Checked in May", "cracked below", "Report closed by the harbour office."};
+    std::string lines;
+    for (const std::string& line : report.lines) lines += "[" + line + "]\n";
+    for (const char* paragraph : paragraphs) {
+        bool oneLine = false;
+        for (const std::string& line : report.lines) oneLine = oneLine || line.find(paragraph) != std::string::npos;
+        EXPECT_TRUE(oneLine) << paragraph << " is not one line of\n" << lines;
+    }
+
+    const struct {
+        const char* text;  // a run's text, without its surrounding spaces
+        int weight;
+    } runs[] = {{"Harbour survey", 700}, {"notes", 700}, {paragraphs[1], 400}, {"Three pilings show", 400},
+                {"cracks", 700}, {"below the waterline and", 400}, {"need repair", 400}, {".", 400},
+                {"Replace piling", 400}, {"P-12", 700}, {"before the storms.", 400}, {"Piling", 400},
+                {"Checked", 400}, {"in May", 400}, {"cracked", 700}, {"below", 400},
+                {"Report closed by", 400}, {"the harbour office", 400}};
+    for (const auto& run : runs) {
+        int seen = 0;
+        for (const TextNode& node : report.texts) {
+            if (Trimmed(node.text) != run.text) continue;
+            ++seen;
+            EXPECT_EQ(node.weight, run.weight) << run.text;
+        }
+        EXPECT_GT(seen, 0) << run.text << " is not a text of its own";
+    }
+}
 
 // A well-formed part whose texts hold markup, and whose style values would
 // add declarations: the page shows the markup as text and fetches nothing.

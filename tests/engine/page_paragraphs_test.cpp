@@ -1,0 +1,94 @@
+// The saved page of small packages, whole: each document paragraph is one
+// paragraph element holding its runs, each run with its own formatting only.
+#include <gtest/gtest.h>
+
+#include "engine/document/HtmlPreviewWriter.h"
+#include "engine/salvage/Zip.h"
+#include "parser_test_util.h"
+#include "parser_xml.h"
+#include "platform/core/Paths.h"
+#include "support/ZipBuilder.h"
+
+using namespace parsertest;
+
+namespace {
+
+const std::string kHead = "<Html><head><meta charset=\"utf-8\"></head><body>";
+const std::string kTail = "</body> </html>";
+
+// The page that the Standard steps make of a package holding word/document.xml
+// with this body: extraction, scan, pruning, run extraction and the writer.
+std::string PageOfPackage(const std::string& body) {
+    testsupport::TempDir dir;
+    RunningFlag running;
+    testsupport::ZipBuilder zip;
+    zip.Add("[Content_Types].xml", "<Types/>");
+    zip.Add("word/document.xml", Doc(body));
+    const std::string package = dir / "input.docx";
+    const std::string folder = dir / "input";
+    if (!zip.WriteFile(package) || !platform::core::MakeDirectory(folder)) return "no package";
+    Zip extractor;
+    if (extractor.ExtractAll(package, folder) != 1) return "not extracted";
+    CDocxParser engine;
+    if (engine.OpenDocumentXml(platform::core::JoinPath(folder, "word/document.xml")) != 1) return "not opened";
+    if (engine.ScanTags() == 1) {
+        engine.PruneTableTags();
+        engine.ExtractRuns();
+    }
+    const std::string page = platform::core::JoinPath(folder, "output.html");
+    if (WriteHtmlPreview(engine, page) != 1) return "not written";
+    std::string bytes;
+    platform::core::ReadWholeFile(page, bytes);
+    return bytes;
+}
+
+const std::string kBold = "<w:b/>";
+const std::string kItalic = "<w:i/>";
+// The span of a run whose block gives no font: the block's "Default" name.
+std::string Span(const std::string& style, const std::string& text) {
+    return "<span style=\"font-family:Default;" + style + "\">" + text + "</span>";
+}
+std::string PlainSpan(const std::string& text) { return "<span>" + text + "</span>"; }
+
+struct PageCase {
+    const char* name;
+    std::string body;      // the part's body
+    std::string expected;  // the page between its head and its tail
+};
+
+TEST(PageParagraphs, WholePageTable) {
+    const std::string numbered = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+    const PageCase cases[] = {
+        {"bold, plain, italic, plain: one paragraph, only the first bold",
+         P(R("Bold ", kBold) + R("plain ") + R("italic ", kItalic) + R("plain.")),
+         "<p>" + Span("font-weight:Bold;", "Bold ") + PlainSpan("plain ") + Span("font-style:Italic;", "italic ") +
+             PlainSpan("plain.")},
+        {"a run after a bold paragraph mark is plain",
+         P(R("Heading", kBold), "<w:rPr><w:b/></w:rPr>") + P(R("Body"), "<w:rPr><w:b/></w:rPr>"),
+         "<p>" + Span("font-weight:Bold;", "Heading") + "</p><p>" + PlainSpan("Body")},
+        {"a title split by revision ids",
+         P("<w:r w:rsidRPr=\"00C1\"><w:rPr><w:b/></w:rPr><w:t>Annual</w:t></w:r>"
+           "<w:r w:rsidR=\"00C2\"><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> report</w:t></w:r>"),
+         "<p>" + Span("font-weight:Bold;", "Annual") + Span("font-weight:Bold;", " report")},
+        {"a centred paragraph of two runs",
+         P(R("Centred ") + R("title", "<w:color w:val=\"FF0000\"/>"), "<w:jc w:val=\"center\"/>"),
+         "<p style=\"text-align:center;\">" + PlainSpan("Centred ") + Span("color:FF0000;", "title")},
+        {"a numbered paragraph of three runs: one mark",
+         P(R("one ") + R("two ", kBold) + R("three"), numbered) + P(R("next")),
+         "<p>->\t" + PlainSpan("one ") + Span("font-weight:Bold;", "two ") + PlainSpan("three") + "</p><p>" +
+             PlainSpan("next")},
+        {"a table cell of two paragraphs of two runs each",
+         Table(Row(Cell(P(R("a1") + R("a2", kItalic)) + P(R("b1", kBold) + R("b2"))) + Cell(P(R("c"))))) +
+             P(R("after")),
+         "<table border=1><tr><td><p>" + PlainSpan("a1") + Span("font-style:Italic;", "a2") + "</p><p>" +
+             Span("font-weight:Bold;", "b1") + PlainSpan("b2") + "</p></td><td><p>" + PlainSpan("c") +
+             "</p></td></tr></table><p>" + PlainSpan("after")},
+        {"highlight and underline inside a coloured span",
+         P(R("plain ") + R("marked", "<w:color w:val=\"0000FF\"/><w:highlight w:val=\"yellow\"/><w:u w:val=\"single\"/>")),
+         "<p>" + PlainSpan("plain ") +
+             Span("color:0000FF;", "<span style=\"background-color:yellow;\"><u>marked</u></span>")},
+    };
+    for (const PageCase& c : cases) EXPECT_EQ(PageOfPackage(c.body), kHead + c.expected + kTail) << c.name;
+}
+
+}  // namespace
