@@ -3,14 +3,17 @@
 // engine alone on the same input (extraction, tag scan, pruning, run
 // extraction and the HTML rendering, without any window). Each run is a
 // child process of its own, so its peak memory (maximum resident set) and
-// wall time are its own.
+// wall time are its own. With --advanced the program also runs an Advanced
+// preview and save of each input, shown against its Standard run.
 //
-//   program_bench [--heavy | --case NAME] [--runs N] [FOLDER]
+//   program_bench [--heavy | --case NAME] [--runs N] [--advanced] [FOLDER]
 //
 // FOLDER (default /tmp/program-bench) holds the generated packages, the
 // work folders and the saves; it is emptied at the end. Cases:
 //   part100   a 100 MB document part of formatted paragraphs and tables
 //   pics1000, pics2000, pics4000   that many tiny pictures (any count: picsN)
+//   citedN    N tiny pictures, each shown by a paragraph of its own through
+//             its own relationship (a photo report)
 //   run900    one run of 900 MB          (heavy: only with --heavy or --case)
 //   pic4g     a 4 GB picture of zeros    (heavy: only with --heavy or --case)
 // The heavy cases need several GB of memory on the baseline build; run them
@@ -85,6 +88,28 @@ const char kDocStart[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
     "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
 const char kDocEnd[] = "<w:sectPr/></w:body></w:document>";
+const char kCitingDocStart[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><w:body>";
+const char kRelsStart[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+
+// A paragraph showing picture n through relationship id, as a word processor writes it.
+std::string CitingParagraph(const std::string& n, const std::string& id) {
+    return "<w:p w:rsidR=\"00A1B2C3\"><w:r><w:t xml:space=\"preserve\">Picture " + n +
+           " </w:t></w:r><w:r><w:drawing><wp:inline><wp:extent cx=\"952500\" cy=\"952500\"/><wp:docPr id=\"" + n +
+           "\" name=\"Picture " + n + "\"/><a:graphic><a:graphicData "
+           "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"" +
+           n + "\" name=\"image" + n + ".png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + id +
+           "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:prstGeom prst=\"rect\"/></pic:spPr>"
+           "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+}
+
 const char kContentTypes[] =
     "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
 
@@ -200,6 +225,20 @@ bool MakePackage(const std::string& name, const std::string& path) {
                             std::string(kDocStart) + "<w:p><w:r><w:t>Pictures</w:t></w:r></w:p>" + kDocEnd);
         for (int i = 1; ok && i <= count; ++i)
             ok = AddBytes(zip, ("word/media/image" + std::to_string(i) + ".png").c_str(), TinyPng(i), 0);
+    } else if (name.rfind("cited", 0) == 0) {
+        const int count = std::atoi(name.c_str() + 5);
+        std::string document = std::string(kCitingDocStart) + "<w:p><w:r><w:t>A photo report</w:t></w:r></w:p>";
+        std::string rels = kRelsStart;
+        for (int i = 1; ok && i <= count; ++i) {
+            const std::string n = std::to_string(i);
+            document += CitingParagraph(n, "rId" + n);
+            rels += "<Relationship Id=\"rId" + n +
+                    "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                    "Target=\"media/image" + n + ".png\"/>";
+            ok = AddBytes(zip, ("word/media/image" + n + ".png").c_str(), TinyPng(i), 0);
+        }
+        ok = ok && AddBytes(zip, "word/document.xml", document + kDocEnd) &&
+             AddBytes(zip, "word/_rels/document.xml.rels", rels + "</Relationships>");
     } else if (name == "pic4g") {
         ok = ok && AddBytes(zip, "word/document.xml",
                             std::string(kDocStart) + "<w:p><w:r><w:t>One picture</w:t></w:r></w:p>" + kDocEnd);
@@ -250,9 +289,9 @@ void WaitFor(ui::WorkerTracker& worker) {
     QCoreApplication::processEvents();
 }
 
-// The program: the start page, the recovery-mode page, a Standard preview
-// of input, then its save page saving into folder/saved.
-int RunProgram(int argc, char** argv, const std::string& input, const std::string& folder) {
+// The program: the start page, the recovery-mode page, a preview of input
+// in the given mode, then its save page saving into folder/saved.
+int RunProgram(int argc, char** argv, const std::string& input, const std::string& folder, int recoveryMode) {
     ::setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -264,7 +303,7 @@ int RunProgram(int argc, char** argv, const std::string& input, const std::strin
     {
         CVeskaroApp theApp;
         theApp.m_nFileMode = FILE_MODE_SINGLE;
-        theApp.m_nRecoveryMode = RECOVERY_STANDARD;
+        theApp.m_nRecoveryMode = recoveryMode;
         theApp.m_strSelectedFile = input;
         CVeskaroDlg start;
         start.Create();
@@ -352,17 +391,21 @@ std::string Outcome(int status) {
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--engine-child") == 0) return RunEngine(argv[2], argv[3]);
-    if (argc >= 4 && std::strcmp(argv[1], "--program-child") == 0) return RunProgram(1, argv, argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "--program-child") == 0)
+        return RunProgram(1, argv, argv[2], argv[3], argc >= 5 ? RECOVERY_ADVANCED : RECOVERY_STANDARD);
 
     std::vector<std::string> cases{"part100", "pics1000", "pics2000", "pics4000"};
     std::string folder = "/tmp/program-bench";
     int runsGiven = 0;  // 0: three for the light cases, one for the heavy ones
+    bool advanced = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--heavy") {
             cases = {"run900", "pic4g"};
         } else if (arg == "--case" && i + 1 < argc) {
             cases = {argv[++i]};
+        } else if (arg == "--advanced") {
+            advanced = true;
         } else if (arg == "--runs" && i + 1 < argc) {
             runsGiven = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -403,6 +446,13 @@ int main(int argc, char** argv) {
                     engine.peakMB, program.seconds, program.peakMB, program.seconds / engine.seconds,
                     program.peakMB / engine.peakMB, Outcome(engine.status).c_str(), Outcome(program.status).c_str());
         std::fflush(stdout);
+        if (advanced) {
+            const Measure adv = BestOf(runs, self, {"--program-child", input, work, "advanced"});
+            std::printf("%-9s %9s %10s %9.2f %10.0f %8.1f %8.1f  program Advanced / program Standard: %s\n", "",
+                        "", "", adv.seconds, adv.peakMB, adv.seconds / program.seconds, adv.peakMB / program.peakMB,
+                        Outcome(adv.status).c_str());
+            std::fflush(stdout);
+        }
         core::RemoveTree(work);
         core::RemoveTree(input);
     }
