@@ -7,7 +7,7 @@
 // longer than the time limit is ended and shown as "over N s".
 //
 //   advanced_growth_bench [--small] [--case pictures|attributes|relationships]
-//                         [--timeout S] [--runs N] [--template PATH] [FOLDER]
+//                         [--timeout S] [--runs N] [--template PATH] [--keep] [FOLDER]
 //
 // Inputs:
 //   pictures       N paragraphs, each citing its own picture through a
@@ -16,7 +16,9 @@
 //   relationships  a document relationship part listing N relationships to
 //                  pictures the package lacks (500k and 1M)
 // --small builds each at a small size (for comparing the repaired packages
-// of two builds). Printed: time and peak memory of each mode, Advanced /
+// of two builds); --keep leaves the generated packages in FOLDER (to profile
+// a child: advanced_growth_bench --child advanced|standard PACKAGE WORK
+// TEMPLATE). Printed: time and peak memory of each mode, Advanced /
 // Standard on the same file, larger / smaller size for each mode, and the
 // targets the Advanced repair must meet.
 #include <signal.h>
@@ -317,6 +319,7 @@ int main(int argc, char** argv) {
     std::string only;
     double timeout = 120;
     int runs = 1;
+    bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--small") {
@@ -327,6 +330,8 @@ int main(int argc, char** argv) {
             timeout = std::atof(argv[++i]);
         } else if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--keep") {
+            keep = true;
         } else if (arg == "--template" && i + 1 < argc) {
             templ = argv[++i];
         } else {
@@ -375,7 +380,7 @@ int main(int argc, char** argv) {
                         row.advanced.peakMB, Outcome(row.advanced, timeout).c_str(), ratio);
             std::fflush(stdout);
             rows.push_back(row);
-            core::RemoveTree(archive);
+            if (!keep) core::RemoveTree(archive);
         }
         // Growth between the last two sizes.
         const std::size_t n = rows.size();
@@ -405,6 +410,6 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
-    core::RemoveTree(folder);
+    if (!keep) core::RemoveTree(folder);
     return 0;
 }

@@ -86,11 +86,12 @@ std::string ElementSpan::Attribute(std::string_view name) const {
     return {};
 }
 
-std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view elementName) {
+void ForEachElement(std::string_view xml, std::string_view elementName,
+                    const std::function<void(const ElementSpan&)>& visit) {
     const std::string open = "<" + std::string(elementName);
     const std::string close = "</" + std::string(elementName);
-    std::vector<ElementSpan> out;
     StartTag tag;
+    ElementSpan element;
     std::size_t at = 0;
     while ((at = xml.find(open, at)) != std::string_view::npos) {
         std::size_t pos = at + open.size();
@@ -100,8 +101,8 @@ std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view el
             continue;
         }
         if (!ReadStartTag(xml, at, tag)) break;  // cut off inside the start tag
-        ElementSpan element;
         element.begin = at;
+        element.attributes.clear();
         for (const TagAttribute& a : tag.attributes)
             element.attributes.emplace_back(std::string(a.name), DecodeXmlText(a.value));
         pos = tag.end;
@@ -113,9 +114,14 @@ std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view el
             pos = gt + 1;
         }
         element.end = pos;
-        out.push_back(std::move(element));
+        visit(element);
         at = pos;
     }
+}
+
+std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view elementName) {
+    std::vector<ElementSpan> out;
+    ForEachElement(xml, elementName, [&out](const ElementSpan& element) { out.push_back(element); });
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/document/CDocxParser.h"
 #include "engine/rebuild/PackageRebuild.h"
+#include "engine/rebuild/PartTree.h"
 #include "engine/rebuild/RelatedParts.h"
 #include "engine/rebuild/Relationships.h"
 #include "parser_test_util.h"
@@ -165,7 +166,8 @@ TEST(RelatedParts, MissingTargetIsDroppedFromThePackageRelationships) {
                              Rel("rId3", "docProps/thumbnail.jpeg") + kRelsTail;
     ASSERT_TRUE(WriteTree(dir / "t", {{"_rels/.rels", rels}, {"word/document.xml", "d"}, {"docProps/app.xml", "a"}}));
     ASSERT_TRUE(core::MakeDirectories(dir / "d"));
-    MoveRelatedParts(dir / "d", dir / "t");
+    PartTree damaged(dir / "d"), rebuilt(dir / "t");
+    MoveRelatedParts(damaged, rebuilt);
     const FileTree expected = {
         {"_rels/.rels", kRelsHead + Rel("rId1", "word/document.xml") + Rel("rId2", "docProps/app.xml") + kRelsTail},
         {"word/document.xml", "d"},
