@@ -9,10 +9,10 @@
 #include "engine/rebuild/RelationshipContentTypes.h"
 #include "engine/rebuild/Relationships.h"
 #include "engine/rebuild/StartTags.h"
-#include "engine/rebuild/StopSignal.h"
 #include "platform/core/AsciiCase.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RunningFlag.h"
 
 namespace core = platform::core;
 
@@ -52,10 +52,10 @@ std::string RelationshipsOf(const std::string& part) {
 
 // Makes part present in the rebuilt package, moving it from the damaged
 // package when only that has it whole (and no Stop came).
-bool BringPart(PartTree& damaged, PartTree& rebuilt, const std::string& part, const StopSignal* stop) {
+bool BringPart(PartTree& damaged, PartTree& rebuilt, const std::string& part) {
     const PartPath target = rebuilt.Resolve(part);
     if (target.exists && target.type == core::EntryType::File) return true;
-    if (stop && stop->Stopped()) return false;
+    if (!core::ReadRunningFlag()) return false;
     const PartPath source = damaged.Find(part);
     if (!source.exists || !IsWholePart(source.path)) return false;
     if (!rebuilt.MakeParentFolders(target)) return false;
@@ -64,13 +64,13 @@ bool BringPart(PartTree& damaged, PartTree& rebuilt, const std::string& part, co
 
 // The part that target names, present in the rebuilt package afterwards, or "".
 std::string BringTarget(PartTree& damaged, PartTree& rebuilt, const std::string& baseFolder,
-                        const std::string& target, const StopSignal* stop) {
+                        const std::string& target) {
     std::string part = ResolvePartTarget(baseFolder, target);
-    if (!part.empty() && BringPart(damaged, rebuilt, part, stop)) return part;
+    if (!part.empty() && BringPart(damaged, rebuilt, part)) return part;
     const std::string decoded = PercentDecode(target);
     if (decoded.empty() || decoded == target) return "";
     part = ResolvePartTarget(baseFolder, decoded);
-    if (!part.empty() && BringPart(damaged, rebuilt, part, stop)) return part;
+    if (!part.empty() && BringPart(damaged, rebuilt, part)) return part;
     return "";
 }
 
@@ -120,8 +120,7 @@ std::string ResolvePartTarget(const std::string& baseFolder, const std::string& 
     return out;
 }
 
-void MoveRelatedParts(PartTree& damaged, PartTree& rebuilt, std::vector<RelatedPart>* reached,
-                      const StopSignal* stop) {
+void MoveRelatedParts(PartTree& damaged, PartTree& rebuilt, std::vector<RelatedPart>* reached) {
     std::deque<std::string> pending = {"_rels/.rels"};
     std::unordered_set<std::string> seen(pending.begin(), pending.end());
     while (!pending.empty()) {
@@ -138,7 +137,7 @@ void MoveRelatedParts(PartTree& damaged, PartTree& rebuilt, std::vector<RelatedP
         bool dropped = false;
         ForEachRelationship(xml, [&](const RelationshipElement& element) {
             if (element.external) return;
-            const std::string part = BringTarget(damaged, rebuilt, baseFolder, element.target, stop);
+            const std::string part = BringTarget(damaged, rebuilt, baseFolder, element.target);
             if (part.empty()) {
                 kept.append(xml, copiedUpTo, element.begin - copiedUpTo);
                 copiedUpTo = element.end;
@@ -148,7 +147,7 @@ void MoveRelatedParts(PartTree& damaged, PartTree& rebuilt, std::vector<RelatedP
             if (reached) reached->push_back({part, element.type});
             const std::string partRels = RelationshipsOf(part);
             if (!seen.insert(partRels).second) return;
-            BringPart(damaged, rebuilt, partRels, stop);
+            BringPart(damaged, rebuilt, partRels);
             pending.push_back(partRels);
         });
         if (dropped) {
