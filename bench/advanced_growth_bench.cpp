@@ -177,10 +177,45 @@ bool MakePackage(const std::string& kind, long size, const std::string& archive,
 
 // ---- The child: one mode on one package ------------------------------------
 
-// Exit codes: 0 recovered, 2 too large for the memory budget, 1 otherwise.
-int RunMode(const std::string& mode, const std::string& input, const std::string& work, const std::string& templ) {
+// A Stop that a child makes 10 ms after a step begins: the time from the
+// Stop to the end of the repair (rebuild and packing) goes to a file.
+class TimedStop {
+public:
+    TimedStop(std::atomic<int>& running, std::string resultFile) : m_running(running), m_file(std::move(resultFile)) {}
+    ~TimedStop() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    void StartIf(bool now) {
+        if (!now) return;
+        m_thread = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            m_at = std::chrono::steady_clock::now();
+            m_running.store(0);
+        });
+    }
+    // Writes nothing when the repair ended before the Stop.
+    void RepairEnded() {
+        if (!m_thread.joinable()) return;
+        const auto end = std::chrono::steady_clock::now();
+        m_thread.join();
+        if (end > m_at) core::WriteWholeFile(m_file, std::to_string(std::chrono::duration<double>(end - m_at).count()));
+    }
+
+private:
+    std::atomic<int>& m_running;
+    std::string m_file;
+    std::thread m_thread;
+    std::chrono::steady_clock::time_point m_at;
+};
+
+// Exit codes: 0 recovered, 2 too large for the memory budget, 3 recovered
+// with the paragraph of many attributes as its text, 1 otherwise. stopAt:
+// "scan" or "rebuild" for a Stop 10 ms into that step, else "".
+int RunMode(const std::string& mode, const std::string& input, const std::string& work, const std::string& templ,
+            const std::string& stopAt, const std::string& stopResult) {
     std::atomic<int> running{1};
     core::BindRunningFlag(&running);
+    TimedStop stop(running, stopResult);
     core::RemoveTree(work);
     const std::string package = work + "/package";
     const std::string templateFolder = work + "/Sample docx";
@@ -192,6 +227,8 @@ int RunMode(const std::string& mode, const std::string& input, const std::string
     {
         CDocxParser engine;
         if (engine.OpenDocumentXml(DocumentPartPath(package)) == 1) {
+            const bool manyAttributes = engine.DocumentBytes().find(" a0=\"1\"") != std::string_view::npos;
+            stop.StartIf(stopAt == "scan");
             engine.ScanTags();
             engine.PruneTableTags();
             if (mode == "standard") {
@@ -201,13 +238,19 @@ int RunMode(const std::string& mode, const std::string& input, const std::string
                                                                                  : 1;
             } else {
                 const bool found = TagsHoldText(engine);
+                stop.StartIf(stopAt == "rebuild");
                 if (!engine.MemoryBudgetExceeded() && found) RebuildDocxFolder(engine, package, templateFolder);
                 const bool tooLarge = engine.MemoryBudgetExceeded();
                 engine.Close();
                 status = tooLarge ? 2 : PackFolder(work + "/out.docx", templateFolder) == 1 ? 0 : 1;
+                std::string rebuilt;
+                if (status == 0 && manyAttributes && core::ReadWholeFile(DocumentPartPath(templateFolder), rebuilt) &&
+                    rebuilt.find(" a0=\"1\"") == std::string::npos)
+                    status = 3;
             }
         }
     }
+    stop.RepairEnded();
     core::RemoveTree(work);
     return status;
 }
@@ -251,20 +294,23 @@ Measure RunChild(const std::string& self, const std::vector<std::string>& args, 
     return m;
 }
 
+bool Recovered(const Measure& m) { return m.status == 0 || m.status == 3; }
+
 // The shortest time and the highest peak of `runs` runs.
 Measure BestOf(int runs, const std::string& self, const std::vector<std::string>& args, double timeout) {
     Measure best = RunChild(self, args, timeout);
-    for (int i = 1; i < runs && best.status == 0; ++i) {
+    for (int i = 1; i < runs && Recovered(best); ++i) {
         const Measure m = RunChild(self, args, timeout);
         best.seconds = std::min(best.seconds, m.seconds);
         best.peakMB = std::max(best.peakMB, m.peakMB);
-        if (m.status != 0) best.status = m.status;
+        if (!Recovered(m)) best.status = m.status;
     }
     return best;
 }
 
 std::string Outcome(const Measure& m, double timeout) {
     if (m.status == 0) return "ok";
+    if (m.status == 3) return "ok, text";
     if (m.status == 2) return "too large";
     if (m.status == -2) return "over " + std::to_string(static_cast<int>(timeout)) + " s";
     if (m.status > 128) return "signal " + std::to_string(m.status - 128);
@@ -294,7 +340,7 @@ std::string Seconds(const Measure& m, double timeout) {
 }
 
 void PrintRatio(const char* what, const Measure& a, const Measure& b, double target) {
-    if (a.status != 0 || b.status != 0) {
+    if (!Recovered(a) || !Recovered(b)) {
         std::printf("    %-44s   n/a (a run did not end well)\n", what);
         return;
     }
@@ -307,7 +353,8 @@ void PrintRatio(const char* what, const Measure& a, const Measure& b, double tar
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 6 && std::strcmp(argv[1], "--child") == 0) return RunMode(argv[2], argv[3], argv[4], argv[5]);
+    if (argc >= 6 && std::strcmp(argv[1], "--child") == 0)
+        return RunMode(argv[2], argv[3], argv[4], argv[5], argc >= 8 ? argv[6] : "", argc >= 8 ? argv[7] : "");
 
     std::vector<Input> inputs = {
         {"pictures", {1000, 4000, 8000}},
@@ -372,7 +419,7 @@ int main(int argc, char** argv) {
             row.advanced = BestOf(runs, self, {"--child", "advanced", archive, work, templ}, timeout);
             core::RemoveTree(work);
             char ratio[16] = "n/a";
-            if (row.standard.status == 0 && row.advanced.status == 0)
+            if (Recovered(row.standard) && Recovered(row.advanced))
                 std::snprintf(ratio, sizeof ratio, "%.2f", row.advanced.seconds / row.standard.seconds);
             std::printf("%-14s %6s %6.1f MB | %10s %8.0f %-10s | %10s %8.0f %-10s | %8s\n", input.kind.c_str(),
                         Count(size).c_str(), packageMB, Seconds(row.standard, timeout).c_str(), row.standard.peakMB,
@@ -380,7 +427,7 @@ int main(int argc, char** argv) {
                         row.advanced.peakMB, Outcome(row.advanced, timeout).c_str(), ratio);
             std::fflush(stdout);
             rows.push_back(row);
-            if (!keep) core::RemoveTree(archive);
+            if (!keep && size != input.sizes.back()) core::RemoveTree(archive);
         }
         // Growth between the last two sizes.
         const std::size_t n = rows.size();
@@ -393,7 +440,7 @@ int main(int argc, char** argv) {
             const Measure& big = rows[n - 1].advanced;
             std::printf("    %-44s %6.2f s, %.0f MB (target: ends <= 30 s within %.0f MB: %s)\n",
                         ("Advanced, " + Count(input.sizes[n - 1])).c_str(), big.seconds, big.peakMB, budgetMB,
-                        (big.status == 0 || big.status == 2) && big.seconds <= 30 && big.peakMB <= budgetMB
+                        (Recovered(big) || big.status == 2) && big.seconds <= 30 && big.peakMB <= budgetMB
                             ? "met"
                             : "NOT met");
         } else {
@@ -406,8 +453,20 @@ int main(int argc, char** argv) {
             const Measure& big = rows[n - 1].advanced;
             std::printf("    %-44s %6.2f s, %.0f MB (target: <= 10 s and <= 1,100 MB: %s)\n",
                         ("Advanced, " + Count(input.sizes[n - 1])).c_str(), big.seconds, big.peakMB,
-                        big.status == 0 && big.seconds <= 10 && big.peakMB <= 1100 ? "met" : "NOT met");
+                        Recovered(big) && big.seconds <= 10 && big.peakMB <= 1100 ? "met" : "NOT met");
         }
+        // A Stop on the largest size: how long the repair goes on after it.
+        const std::string largest = folder + "/" + input.kind + Count(input.sizes[n - 1]) + ".docx";
+        std::printf("    %-44s", ("Stop 10 ms into the scan / the rebuild, " + Count(input.sizes[n - 1])).c_str());
+        for (const char* step : {"scan", "rebuild"}) {
+            const std::string result = folder + "/stop-" + step;
+            core::RemoveFile(result);
+            RunChild(self, {"--child", "advanced", largest, folder + "/work", templ, step, result}, timeout);
+            std::string seconds;
+            std::printf(" %s", core::ReadWholeFile(result, seconds) ? (seconds.substr(0, 5) + " s").c_str() : "(ended first)");
+        }
+        std::printf(" until the repair ends\n");
+        if (!keep) core::RemoveTree(largest);
         std::fflush(stdout);
     }
     if (!keep) core::RemoveTree(folder);

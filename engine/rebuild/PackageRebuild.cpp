@@ -13,11 +13,11 @@
 #include "engine/rebuild/PlainParagraph.h"
 #include "engine/rebuild/ReferencePruning.h"
 #include "engine/rebuild/RelatedParts.h"
+#include "engine/rebuild/StopSignal.h"
 #include "engine/rebuild/XmlCheck.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/FolderWalk.h"
 #include "platform/core/Paths.h"
-#include "platform/core/RunningFlag.h"
 
 namespace core = platform::core;
 
@@ -78,8 +78,9 @@ private:
 // declares, what the repaired package holds for references to name, and a
 // checker for the pieces that the writer makes itself.
 struct BodyContext {
-    explicit BodyContext(CDocxParser& e) : engine(e) {}
+    BodyContext(CDocxParser& e, const StopSignal& s) : engine(e), stop(s) {}
     CDocxParser& engine;
+    const StopSignal& stop;  // after a Stop no more pieces are written
     std::vector<xmlcheck::NamespaceBinding> rootBindings;
     PackageTargets targets;
     xmlcheck::XmlChecker checker{xmlcheck::XmlChecker::Mode::Fragment};
@@ -184,8 +185,7 @@ bool WriteDocumentPart(const std::string& path, std::string_view header, BodyCon
     if (ok)
         JudgeAndWriteBodyPieces(pieces, tags, context.engine.DocumentBytes(), bodyBindings, context.targets, allowance,
                                 [&](const BodyPiece& piece) {
-                                    // After a Stop no more pieces are written.
-                                    if (!core::ReadRunningFlag()) return false;
+                                    if (context.stop.Stopped()) return false;
                                     ok = WritePiece(out, context, piece) && ok;
                                     // The part below a written piece is not read again.
                                     context.engine.ReleasePartBelow(tags[piece.start].m_nPos);
@@ -244,6 +244,7 @@ void MoveWholePart(PartTree& damaged, PartTree& templateTree, const std::string&
 }  // namespace
 
 int RebuildDocxFolder(CDocxParser& engine, const std::string& damagedFolder, const std::string& templateFolder) {
+    const StopSignal stop;
     PartTree damaged(damagedFolder);
     PartTree templateTree(templateFolder);
     const PartPath templateDocument = templateTree.Resolve(kDocumentPart);
@@ -252,14 +253,14 @@ int RebuildDocxFolder(CDocxParser& engine, const std::string& damagedFolder, con
     const std::size_t bodyAt = templateText.find(kBodyStart);
     if (bodyAt == std::string::npos) return 0;
     templateText.resize(bodyAt);  // the header: declaration and document start tag
-    BodyContext context(engine);
+    BodyContext context(engine, stop);
     if (!xmlcheck::RootBindings(templateText, context.rootBindings)) return 0;
 
     // The parts first, so that the body's references can be held against
     // what the repaired package has.
     for (const char* part : kMovedParts) MoveWholePart(damaged, templateTree, part);
     std::vector<RelatedPart> related;
-    MoveRelatedParts(damaged, templateTree, &related);
+    MoveRelatedParts(damaged, templateTree, &related, &stop);
     DropMissingOverrides(templateTree);
     AddRequiredOverrides(templateTree, related);
 

@@ -27,9 +27,10 @@ class CDocxParser;
 //    paragraph), and references to relationships, notes or comments that
 //    the package lacks are taken out. The document is checked whole as it
 //    is written to a temporary file, which is renamed over the old one.
-// After a Stop (the running flag cleared) no more related parts are moved in
+// After a Stop that comes while it runs, no more related parts are moved in
 // and no more pieces are written: the package stays whole, with what was
-// done before the Stop.
+// done before the Stop. (A Stop before it began has already cut the scan
+// short; the rebuild then runs to its end on what the scan found.)
 // Returns 0 when the template document cannot be read, holds no "<w:body>"
 // or does not start a well-formed document (nothing changed then), or when
 // the new document cannot be written or is not well-formed (the old one is

@@ -25,6 +25,18 @@ std::string JoinRelative(const std::string& relative, const std::string& name) {
     return relative.empty() ? name : relative + "/" + name;
 }
 
+// folder joined with names, "/" between (folder itself without names; the
+// names alone when folder is empty).
+std::string JoinNames(const std::string& folder, const std::vector<std::string_view>& names) {
+    if (names.empty()) return folder;
+    std::string out = folder.empty() ? std::string() : core::WithTrailingSlash(folder);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) out += '/';
+        out += names[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 PartTree::PartTree(std::string folder) : m_folder(core::WithoutTrailingSlash(folder)) {
@@ -33,83 +45,102 @@ PartTree::PartTree(std::string folder) : m_folder(core::WithoutTrailingSlash(fol
 
 PartTree::~PartTree() = default;
 
-PartTree::Children& PartTree::ChildrenOf(Node& node, const std::string& path) {
+void PartTree::LevelsOf(std::string_view part, std::string_view lowered, std::vector<Level>& out) {
+    out.clear();
+    std::size_t start = 0;
+    while (start <= part.size()) {
+        std::size_t slash = part.find('/', start);
+        if (slash == std::string_view::npos) slash = part.size();
+        if (slash > start) out.push_back({part.substr(start, slash - start), lowered.substr(start, slash - start)});
+        start = slash + 1;
+    }
+}
+
+template <class PathOf>
+PartTree::Children& PartTree::ChildrenOf(Node& node, const PathOf& path) {
     if (node.listed) return node.children;
     node.listed = true;
     // A file cannot be listed; a link may name a folder, which is listed through it.
     if (node.type == core::EntryType::File || node.type == core::EntryType::Other) return node.children;
     std::vector<core::DirEntry> entries;
-    if (!core::ListDirectory(path, entries)) return node.children;
+    if (!core::ListDirectory(path(), entries)) return node.children;
     for (core::DirEntry& e : entries) {
         auto child = std::make_unique<Node>();
         child->type = e.type;
         std::string lower = core::ToLowerAscii(e.name);
-        node.children.emplace(std::make_pair(std::move(lower), std::move(e.name)), std::move(child));
+        node.children.emplace(Key{std::move(lower), std::move(e.name)}, std::move(child));
     }
     return node.children;
 }
 
 // The exact name first, then the names that differ from it only in letter
 // case, in name order; the first whose levels below all exist wins.
-bool PartTree::FindFrom(Node& node, const std::string& path, const std::string& relative,
-                        const std::vector<std::string>& segments, std::size_t level, PartPath& out) {
-    if (level == segments.size()) {
-        out.path = path;
-        out.relative = relative;
-        out.type = node.type;
+bool PartTree::FindFrom(Node& node, const std::string& basePath, const std::vector<Level>& levels,
+                        std::vector<std::string_view>& names, Node*& found) {
+    if (names.size() == levels.size()) {
+        found = &node;
         return true;
     }
-    Children& children = ChildrenOf(node, path);
-    const std::string& segment = segments[level];
-    const std::string lower = core::ToLowerAscii(segment);
-    const auto exact = children.find({lower, segment});
-    if (exact != children.end() &&
-        FindFrom(*exact->second, core::JoinPath(path, segment), JoinRelative(relative, segment), segments, level + 1,
-                 out))
-        return true;
-    for (auto it = children.lower_bound({lower, std::string()}); it != children.end() && it->first.first == lower;
-         ++it) {
-        const std::string& name = it->first.second;
-        if (name == segment) continue;
-        if (FindFrom(*it->second, core::JoinPath(path, name), JoinRelative(relative, name), segments, level + 1, out))
-            return true;
+    Children& children = ChildrenOf(node, [&] { return JoinNames(basePath, names); });
+    const Level& level = levels[names.size()];
+    const auto tryEntry = [&](Entry& entry) {
+        names.push_back(entry.first.second);
+        if (FindFrom(*entry.second, basePath, levels, names, found)) return true;
+        names.pop_back();
+        return false;
+    };
+    const auto exact = children.find(std::make_pair(level.lower, level.name));
+    if (exact != children.end() && tryEntry(*exact)) return true;
+    for (auto it = children.lower_bound(std::make_pair(level.lower, std::string_view()));
+         it != children.end() && it->first.first == level.lower; ++it) {
+        if (it->first.second != level.name && tryEntry(*it)) return true;
     }
     return false;
 }
 
 PartPath PartTree::ResolveBelow(Node& base, const std::string& path, const std::string& relative,
-                                const std::string& part) {
-    const std::vector<std::string> segments = Segments(part);
+                                const std::string& part, bool whereItWouldGo) {
+    // Kept between look-ups, so that one makes no allocations of its own.
+    std::string& lowered = m_lowered;
+    lowered.assign(part);
+    for (char& c : lowered) c = core::ToLowerAscii(c);
+    LevelsOf(part, lowered, m_levels);
+    const std::vector<Level>& levels = m_levels;
+    std::vector<std::string_view>& names = m_names;
+    names.clear();
+    Node* found = nullptr;
     PartPath out;
-    if (FindFrom(base, path, relative, segments, 0, out)) {
+    if (FindFrom(base, path, levels, names, found)) {
         out.exists = true;
+        out.type = found->type;
+    } else if (!whereItWouldGo) {
         return out;
-    }
-    // Where it would go: each level that exists in some letter case, then
-    // the rest as written.
-    out.path = path;
-    out.relative = relative;
-    Node* node = &base;
-    for (const std::string& segment : segments) {
-        std::string name = segment;
-        Node* next = nullptr;
-        if (node) {
-            Children& children = ChildrenOf(*node, out.path);
-            const std::string lower = core::ToLowerAscii(segment);
-            auto it = children.find({lower, segment});
-            if (it == children.end()) {
-                it = children.lower_bound({lower, std::string()});
-                if (it != children.end() && it->first.first != lower) it = children.end();
+    } else {
+        // Where it would go: each level that exists in some letter case,
+        // then the rest as written.
+        names.clear();
+        Node* node = &base;
+        for (const Level& level : levels) {
+            Node* next = nullptr;
+            std::string_view name = level.name;
+            if (node) {
+                Children& children = ChildrenOf(*node, [&] { return JoinNames(path, names); });
+                auto it = children.find(std::make_pair(level.lower, level.name));
+                if (it == children.end()) {
+                    it = children.lower_bound(std::make_pair(level.lower, std::string_view()));
+                    if (it != children.end() && it->first.first != level.lower) it = children.end();
+                }
+                if (it != children.end()) {
+                    name = it->first.second;
+                    next = it->second.get();
+                }
             }
-            if (it != children.end()) {
-                name = it->first.second;
-                next = it->second.get();
-            }
+            names.push_back(name);
+            node = next;
         }
-        out.path = core::JoinPath(out.path, name);
-        out.relative = JoinRelative(out.relative, name);
-        node = next;
     }
+    out.path = JoinNames(path, names);
+    out.relative = relative.empty() ? JoinNames(std::string(), names) : JoinNames(relative, names);
     return out;
 }
 
@@ -121,6 +152,11 @@ PartPath PartTree::Resolve(const std::string& part) {
         return out;
     }
     return ResolveBelow(m_root, m_folder, std::string(), part);
+}
+
+PartPath PartTree::Find(const std::string& part) {
+    if (m_folder.empty()) return PartPath();
+    return ResolveBelow(m_root, m_folder, std::string(), part, false);
 }
 
 PartPath PartTree::Resolve(const PartPath& base, const std::string& part) {
@@ -185,7 +221,7 @@ bool PartTree::MakeParentFolders(const PartPath& part) {
     Node* node = &m_root;
     std::string path = m_folder;
     for (const std::string& segment : Segments(parent)) {
-        Children& children = ChildrenOf(*node, path);
+        Children& children = ChildrenOf(*node, [&path] { return path; });
         path = core::JoinPath(path, segment);
         std::pair<std::string, std::string> key{core::ToLowerAscii(segment), segment};
         auto it = children.find(key);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,8 +40,9 @@ public:
     PartPath Resolve(const std::string& part);
     // The same below a folder found in this tree.
     PartPath Resolve(const PartPath& base, const std::string& part);
-    // The part when it exists; exists false otherwise.
-    PartPath Find(const std::string& part) { return Resolve(part); }
+    // The part as Resolve finds it when it exists; otherwise exists false
+    // and nothing else (where it would go is not worked out).
+    PartPath Find(const std::string& part);
 
     // Makes every missing folder level above part, as MakeDirectories does
     // (no level may be a link); true when the parent is a real folder after.
@@ -55,18 +57,41 @@ public:
 private:
     struct Node;
     // Children by (lower-case name, name): a name's exact entry and its
-    // letter-case variants lie together, the variants in name order.
-    using Children = std::map<std::pair<std::string, std::string>, std::unique_ptr<Node>>;
+    // letter-case variants lie together, the variants in name order. Looked
+    // up with views, so that a look-up makes no copies of names.
+    using Key = std::pair<std::string, std::string>;
+    struct KeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const std::string_view al = a.first, bl = b.first;
+            return al < bl || (al == bl && std::string_view(a.second) < std::string_view(b.second));
+        }
+    };
+    using Children = std::map<Key, std::unique_ptr<Node>, KeyLess>;
+    using Entry = Children::value_type;
     struct Node {
         platform::core::EntryType type = platform::core::EntryType::Missing;
         bool listed = false;
         Children children;
     };
+    // One level of a part name, as written and in lower case.
+    struct Level {
+        std::string_view name, lower;
+    };
+    static void LevelsOf(std::string_view part, std::string_view lowered, std::vector<Level>& out);
 
-    Children& ChildrenOf(Node& node, const std::string& path);
-    bool FindFrom(Node& node, const std::string& path, const std::string& relative,
-                  const std::vector<std::string>& segments, std::size_t level, PartPath& out);
-    PartPath ResolveBelow(Node& base, const std::string& path, const std::string& relative, const std::string& part);
+    // The children of node, listed first when they are not known yet; path
+    // gives node's path when a listing is needed.
+    template <class PathOf>
+    Children& ChildrenOf(Node& node, const PathOf& path);
+    // Finds levels[names.size()...] below node (reached from basePath by
+    // names); names then holds every level's name as found, found the node.
+    bool FindFrom(Node& node, const std::string& basePath, const std::vector<Level>& levels,
+                  std::vector<std::string_view>& names, Node*& found);
+    // whereItWouldGo: when the part is missing, the path it would have.
+    PartPath ResolveBelow(Node& base, const std::string& path, const std::string& relative, const std::string& part,
+                          bool whereItWouldGo = true);
     // The node at a relative path (exact names), when every level above it
     // has been listed and it is there; else null.
     Node* NodeAt(const std::string& relative);
@@ -82,4 +107,9 @@ private:
 
     std::string m_folder;  // without a trailing "/"
     Node m_root;
+    // A look-up's working space: the part in lower case, its levels, the
+    // names found.
+    std::string m_lowered;
+    std::vector<Level> m_levels;
+    std::vector<std::string_view> m_names;
 };

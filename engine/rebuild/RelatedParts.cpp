@@ -9,10 +9,10 @@
 #include "engine/rebuild/RelationshipContentTypes.h"
 #include "engine/rebuild/Relationships.h"
 #include "engine/rebuild/StartTags.h"
+#include "engine/rebuild/StopSignal.h"
 #include "platform/core/AsciiCase.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/Paths.h"
-#include "platform/core/RunningFlag.h"
 
 namespace core = platform::core;
 
@@ -22,6 +22,7 @@ using docxml::HexDigitValue;
 
 // %XX sequences decoded; "" when a sequence would give a zero byte.
 std::string PercentDecode(const std::string& text) {
+    if (text.find('%') == std::string::npos) return text;
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
@@ -52,25 +53,26 @@ std::string RelationshipsOf(const std::string& part) {
 
 // Makes part present in the rebuilt package, moving it from the damaged
 // package when only that has it whole (and no Stop came).
-bool BringPart(PartTree& damaged, PartTree& rebuilt, const std::string& part) {
-    const PartPath target = rebuilt.Resolve(part);
-    if (target.exists && target.type == core::EntryType::File) return true;
-    if (!core::ReadRunningFlag()) return false;
+bool BringPart(PartTree& damaged, PartTree& rebuilt, const std::string& part, const StopSignal* stop) {
+    const PartPath present = rebuilt.Find(part);
+    if (present.exists && present.type == core::EntryType::File) return true;
+    if (stop && stop->Stopped()) return false;
     const PartPath source = damaged.Find(part);
     if (!source.exists || !IsWholePart(source.path)) return false;
+    const PartPath target = present.exists ? present : rebuilt.Resolve(part);
     if (!rebuilt.MakeParentFolders(target)) return false;
     return MovePart(damaged, source, rebuilt, target) == 1;
 }
 
 // The part that target names, present in the rebuilt package afterwards, or "".
 std::string BringTarget(PartTree& damaged, PartTree& rebuilt, const std::string& baseFolder,
-                        const std::string& target) {
+                        const std::string& target, const StopSignal* stop) {
     std::string part = ResolvePartTarget(baseFolder, target);
-    if (!part.empty() && BringPart(damaged, rebuilt, part)) return part;
+    if (!part.empty() && BringPart(damaged, rebuilt, part, stop)) return part;
     const std::string decoded = PercentDecode(target);
     if (decoded.empty() || decoded == target) return "";
     part = ResolvePartTarget(baseFolder, decoded);
-    if (!part.empty() && BringPart(damaged, rebuilt, part)) return part;
+    if (!part.empty() && BringPart(damaged, rebuilt, part, stop)) return part;
     return "";
 }
 
@@ -85,42 +87,48 @@ bool ReplaceFileContent(const std::string& path, const std::string& content) {
 }  // namespace
 
 std::string ResolvePartTarget(const std::string& baseFolder, const std::string& target) {
-    std::string path = target.substr(0, target.find('#'));
-    if (path.empty() || path.find('\0') != std::string::npos) return "";
+    const std::string_view path = std::string_view(target).substr(0, target.find('#'));
+    if (path.empty() || path.find('\0') != std::string_view::npos) return "";
     // A scheme ("http:", "file:") names no part of the package.
     const std::size_t colon = path.find(':');
-    if (colon != std::string::npos && colon < path.find('/')) return "";
+    if (colon != std::string_view::npos && colon < path.find('/')) return "";
 
-    std::vector<std::string> segments;
-    if (path[0] != '/') {
+    std::vector<std::string_view> segments;
+    const auto each = [](std::string_view text, const auto& visit) {
         std::size_t start = 0;
-        while (start < baseFolder.size()) {
-            std::size_t slash = baseFolder.find('/', start);
-            if (slash == std::string::npos) slash = baseFolder.size();
-            if (slash > start) segments.push_back(baseFolder.substr(start, slash - start));
+        while (start <= text.size()) {
+            std::size_t slash = text.find('/', start);
+            if (slash == std::string_view::npos) slash = text.size();
+            if (!visit(text.substr(start, slash - start))) return false;
             start = slash + 1;
         }
-    }
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        const std::string segment = path.substr(start, slash - start);
+        return true;
+    };
+    if (path[0] != '/')
+        each(baseFolder, [&](std::string_view segment) {
+            if (!segment.empty()) segments.push_back(segment);
+            return true;
+        });
+    const bool inside = each(path, [&](std::string_view segment) {
         if (segment == "..") {
-            if (segments.empty()) return "";  // above the package root
+            if (segments.empty()) return false;  // above the package root
             segments.pop_back();
         } else if (!segment.empty() && segment != ".") {
             segments.push_back(segment);
         }
-        start = slash + 1;
+        return true;
+    });
+    if (!inside || segments.empty() || path.back() == '/') return "";
+    std::string out(segments[0]);
+    for (std::size_t i = 1; i < segments.size(); ++i) {
+        out += '/';
+        out += segments[i];
     }
-    if (segments.empty() || path.back() == '/') return "";
-    std::string out = segments[0];
-    for (std::size_t i = 1; i < segments.size(); ++i) out += "/" + segments[i];
     return out;
 }
 
-void MoveRelatedParts(PartTree& damaged, PartTree& rebuilt, std::vector<RelatedPart>* reached) {
+void MoveRelatedParts(PartTree& damaged, PartTree& rebuilt, std::vector<RelatedPart>* reached,
+                      const StopSignal* stop) {
     std::deque<std::string> pending = {"_rels/.rels"};
     std::unordered_set<std::string> seen(pending.begin(), pending.end());
     while (!pending.empty()) {
@@ -137,7 +145,7 @@ void MoveRelatedParts(PartTree& damaged, PartTree& rebuilt, std::vector<RelatedP
         bool dropped = false;
         ForEachRelationship(xml, [&](const RelationshipElement& element) {
             if (element.external) return;
-            const std::string part = BringTarget(damaged, rebuilt, baseFolder, element.target);
+            const std::string part = BringTarget(damaged, rebuilt, baseFolder, element.target, stop);
             if (part.empty()) {
                 kept.append(xml, copiedUpTo, element.begin - copiedUpTo);
                 copiedUpTo = element.end;
@@ -147,7 +155,7 @@ void MoveRelatedParts(PartTree& damaged, PartTree& rebuilt, std::vector<RelatedP
             if (reached) reached->push_back({part, element.type});
             const std::string partRels = RelationshipsOf(part);
             if (!seen.insert(partRels).second) return;
-            BringPart(damaged, rebuilt, partRels);
+            BringPart(damaged, rebuilt, partRels, stop);
             pending.push_back(partRels);
         });
         if (dropped) {

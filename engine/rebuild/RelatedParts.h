@@ -5,6 +5,7 @@
 #include <vector>
 
 class PartTree;
+class StopSignal;
 
 // Starting from the package relationships (_rels/.rels) of the rebuilt
 // package folder, follows every internal relationship: a target that the
@@ -14,16 +15,17 @@ class PartTree;
 // Relationship files of the parts reached are followed the same way.
 // Targets that would lie outside the package count as missing. Part names
 // are matched without regard to ASCII letter case (see PartTree), and only
-// a whole part (IsWholePart) is moved. After a Stop nothing more is moved:
-// the walk only drops the relationships whose targets the rebuilt folder
-// lacks.
+// a whole part (IsWholePart) is moved. After a Stop (stop, when given)
+// nothing more is moved: the walk only drops the relationships whose targets
+// the rebuilt folder lacks.
 // reached, when given, receives every part that a followed relationship
 // names and the rebuilt folder holds, with that relationship's type.
 struct RelatedPart {
     std::string part;              // package path, no leading "/"
     std::string relationshipType;  // the Type attribute
 };
-void MoveRelatedParts(PartTree& damaged, PartTree& rebuilt, std::vector<RelatedPart>* reached = nullptr);
+void MoveRelatedParts(PartTree& damaged, PartTree& rebuilt, std::vector<RelatedPart>* reached = nullptr,
+                      const StopSignal* stop = nullptr);
 
 // Drops from the content types ([Content_Types].xml) of the package every
 // Override whose part the package does not hold.

@@ -80,10 +80,11 @@ bool ReadStartTag(std::string_view xml, std::size_t at, StartTag& tag) {
     return false;
 }
 
-std::string ElementSpan::Attribute(std::string_view name) const {
+const std::string& ElementSpan::Attribute(std::string_view name) const {
+    static const std::string kNone;
     for (const auto& [n, v] : attributes)
         if (n == name) return v;
-    return {};
+    return kNone;
 }
 
 void ForEachElement(std::string_view xml, std::string_view elementName,
@@ -102,9 +103,12 @@ void ForEachElement(std::string_view xml, std::string_view elementName,
         }
         if (!ReadStartTag(xml, at, tag)) break;  // cut off inside the start tag
         element.begin = at;
-        element.attributes.clear();
-        for (const TagAttribute& a : tag.attributes)
-            element.attributes.emplace_back(std::string(a.name), DecodeXmlText(a.value));
+        // The strings of the element before are written over, not made anew.
+        element.attributes.resize(tag.attributes.size());
+        for (std::size_t i = 0; i < tag.attributes.size(); ++i) {
+            element.attributes[i].first.assign(tag.attributes[i].name);
+            DecodeXmlText(tag.attributes[i].value, element.attributes[i].second);
+        }
         pos = tag.end;
         if (!tag.empty) {
             const std::size_t end = xml.find(close, pos);
@@ -126,11 +130,21 @@ std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view el
 }
 
 std::string DecodeXmlText(std::string_view value) {
+    std::string out;
+    DecodeXmlText(value, out);
+    return out;
+}
+
+void DecodeXmlText(std::string_view value, std::string& out) {
     static const struct {
         const char* name;
         char ch;
     } kEntities[] = {{"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
-    std::string out;
+    if (value.find('&') == std::string_view::npos) {
+        out.assign(value);
+        return;
+    }
+    out.clear();
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] != '&') {
             out.push_back(value[i]);
@@ -164,7 +178,6 @@ std::string DecodeXmlText(std::string_view value) {
         }
         if (!decoded) out.push_back('&');
     }
-    return out;
 }
 
 }  // namespace docxml

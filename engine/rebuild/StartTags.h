@@ -44,7 +44,7 @@ struct ElementSpan {
     std::size_t begin = 0, end = 0;
     std::vector<std::pair<std::string, std::string>> attributes;
     // The value of the attribute written with this name; empty when none.
-    std::string Attribute(std::string_view name) const;
+    const std::string& Attribute(std::string_view name) const;
 };
 
 // Calls visit for each complete element of this name in xml, in order
@@ -58,5 +58,7 @@ std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view el
 // An attribute value with the XML entity and character references decoded;
 // an unknown reference is kept as written.
 std::string DecodeXmlText(std::string_view value);
+// The same, written over out.
+void DecodeXmlText(std::string_view value, std::string& out);
 
 }  // namespace docxml

@@ -10,6 +10,7 @@
 #include "engine/rebuild/PartTree.h"
 #include "engine/rebuild/RelatedParts.h"
 #include "engine/rebuild/Relationships.h"
+#include "engine/rebuild/StopSignal.h"
 #include "parser_test_util.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/PathReplace.h"
@@ -239,18 +240,30 @@ TEST(RelatedParts, MissingTargetIsDroppedFromThePackageRelationships) {
     EXPECT_EQ(ReadTree(dir / "t"), expected);
 }
 
-TEST(RelatedParts, AfterAStopNothingMoreIsMovedAndMissingTargetsAreDropped) {
-    TempDir dir;
+TEST(RelatedParts, AfterAStopDuringTheWalkNothingMoreIsMovedAndMissingTargetsAreDropped) {
     const std::string rels = kRelsHead + Rel("rId1", "word/document.xml") + Rel("rId2", "docProps/app.xml") + kRelsTail;
-    ASSERT_TRUE(WriteTree(dir / "t", {{"_rels/.rels", rels}, {"word/document.xml", "d"}}));
-    ASSERT_TRUE(WriteTree(dir / "d", {{"docProps/app.xml", "<app/>"}}));
-    parsertest::RunningFlag running;
-    running.Stop();
-    PartTree damaged(dir / "d"), rebuilt(dir / "t");
-    MoveRelatedParts(damaged, rebuilt);
-    EXPECT_EQ(ReadTree(dir / "t"), (FileTree{{"_rels/.rels", kRelsHead + Rel("rId1", "word/document.xml") + kRelsTail},
-                                             {"word/document.xml", "d"}}));
-    EXPECT_EQ(ReadTree(dir / "d"), (FileTree{{"docProps/app.xml", "<app/>"}}));
+    // Stopped while the walk runs, or before it began (then it runs as usual).
+    for (const bool stopDuringTheWalk : {true, false}) {
+        SCOPED_TRACE(stopDuringTheWalk);
+        TempDir dir;
+        ASSERT_TRUE(WriteTree(dir / "t", {{"_rels/.rels", rels}, {"word/document.xml", "d"}}));
+        ASSERT_TRUE(WriteTree(dir / "d", {{"docProps/app.xml", "<app/>"}}));
+        parsertest::RunningFlag running;
+        if (!stopDuringTheWalk) running.Stop();
+        const StopSignal stop;
+        running.Stop();
+        PartTree damaged(dir / "d"), rebuilt(dir / "t");
+        MoveRelatedParts(damaged, rebuilt, nullptr, &stop);
+        if (stopDuringTheWalk) {
+            EXPECT_EQ(ReadTree(dir / "t"),
+                      (FileTree{{"_rels/.rels", kRelsHead + Rel("rId1", "word/document.xml") + kRelsTail},
+                                {"word/document.xml", "d"}}));
+            EXPECT_EQ(ReadTree(dir / "d"), (FileTree{{"docProps/app.xml", "<app/>"}}));
+        } else {
+            EXPECT_EQ(ReadTree(dir / "t"),
+                      (FileTree{{"_rels/.rels", rels}, {"word/document.xml", "d"}, {"docProps/app.xml", "<app/>"}}));
+        }
+    }
 }
 
 TEST(RelatedParts, ParsesCompleteElementsOnly) {
