@@ -6,10 +6,12 @@
 // wall time are its own. With --advanced the program also runs an Advanced
 // preview and save of each input, shown against its Standard run.
 //
-//   program_bench [--heavy | --case NAME] [--runs N] [--advanced] [FOLDER]
+//   program_bench [--heavy | --case NAME] [--runs N] [--advanced] [--keep] [FOLDER]
 //
 // FOLDER (default /tmp/program-bench) holds the generated packages, the
-// work folders and the saves; it is emptied at the end. Cases:
+// work folders and the saves; it is emptied at the end unless --keep is
+// given (to profile a child: program_bench --program-child PACKAGE WORK
+// [advanced]). Cases:
 //   part100   a 100 MB document part of formatted paragraphs and tables
 //   pics1000, pics2000, pics4000   that many tiny pictures (any count: picsN)
 //   citedN    N tiny pictures, each shown by a paragraph of its own through
@@ -398,6 +400,7 @@ int main(int argc, char** argv) {
     std::string folder = "/tmp/program-bench";
     int runsGiven = 0;  // 0: three for the light cases, one for the heavy ones
     bool advanced = false;
+    bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--heavy") {
@@ -406,6 +409,8 @@ int main(int argc, char** argv) {
             cases = {argv[++i]};
         } else if (arg == "--advanced") {
             advanced = true;
+        } else if (arg == "--keep") {
+            keep = true;
         } else if (arg == "--runs" && i + 1 < argc) {
             runsGiven = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -454,8 +459,8 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         core::RemoveTree(work);
-        core::RemoveTree(input);
+        if (!keep) core::RemoveTree(input);
     }
-    core::RemoveTree(folder);
+    if (!keep) core::RemoveTree(folder);
     return 0;
 }
