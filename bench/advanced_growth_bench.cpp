@@ -18,14 +18,11 @@
 // --small builds each at a small size (for comparing the repaired packages
 // of two builds); --keep leaves the generated packages in FOLDER (to profile
 // a child: advanced_growth_bench --child advanced|standard PACKAGE WORK
-// TEMPLATE). Printed: time and peak memory of each mode, Advanced /
-// Standard on the same file, larger / smaller size for each mode, and the
-// targets the Advanced repair must meet.
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// TEMPLATE). Printed: time and peak memory of each mode ("ok, text": the
+// element of many attributes was written as its text), Advanced / Standard
+// on the same file, larger / smaller size for each mode, the targets the
+// Advanced repair must meet, and for the largest size how long the repair
+// goes on after a Stop 10 ms into the scan and into the rebuild.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include "ChildRun.h"
+#include "PictureMarkup.h"
 #include "engine/document/CDocxParser.h"
 #include "engine/document/HtmlPreviewWriter.h"
 #include "engine/rebuild/FolderPacking.h"
@@ -67,43 +66,6 @@ const char kPackageRels[] =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
     "officeDocument\" Target=\"word/document.xml\"/></Relationships>";
-const char kRelsStart[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-const char kRelsEnd[] = "</Relationships>";
-const char kImageType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
-const char kDocumentStart[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
-    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><w:body>";
-const char kDocumentEnd[] = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>";
-
-std::string TextParagraph(const std::string& text) {
-    return "<w:p w:rsidR=\"00A1B2C3\"><w:r><w:t>" + text + "</w:t></w:r></w:p>";
-}
-
-// A paragraph showing one picture, as a word processor writes it.
-std::string PictureParagraph(int i, const std::string& relationshipId) {
-    const std::string n = std::to_string(i);
-    return "<w:p w:rsidR=\"00A1B2C3\"><w:r><w:t xml:space=\"preserve\">Picture " + n +
-           " </w:t></w:r><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
-           "<wp:extent cx=\"952500\" cy=\"952500\"/><wp:docPr id=\"" + n + "\" name=\"Picture " + n +
-           "\"/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
-           "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"" + n + "\" name=\"image" + n +
-           ".png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + relationshipId +
-           "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
-           "<a:ext cx=\"952500\" cy=\"952500\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
-           "</pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
-}
-
-std::string ImageRelationship(const std::string& id, int picture) {
-    return "<Relationship Id=\"" + id + "\" Type=\"" + kImageType + "\" Target=\"media/image" +
-           std::to_string(picture) + ".png\"/>";
-}
-
 // Bytes that stand for a small picture (the engine never decodes them).
 std::string PictureBytes(int i) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + "picture " + std::to_string(i) + std::string(64, '\x11');
@@ -118,8 +80,8 @@ bool WriteCommonParts(const std::string& folder) {
 // N paragraphs, each citing its own picture through its own relationship.
 bool WritePictures(const std::string& folder, int count) {
     if (!WriteCommonParts(folder) || !core::MakeDirectories(folder + "/word/media")) return false;
-    std::string document = kDocumentStart + TextParagraph("A photo report");
-    std::string rels = kRelsStart;
+    std::string document = kPictureDocumentStart + TextParagraph("A photo report");
+    std::string rels = kRelationshipsStart;
     for (int i = 1; i <= count; ++i) {
         const std::string id = "rId" + std::to_string(i + 10);
         document += PictureParagraph(i, id);
@@ -127,8 +89,8 @@ bool WritePictures(const std::string& folder, int count) {
         if (!core::WriteWholeFile(folder + "/word/media/image" + std::to_string(i) + ".png", PictureBytes(i)))
             return false;
     }
-    document += kDocumentEnd;
-    rels += kRelsEnd;
+    document += kPictureDocumentEnd;
+    rels += kRelationshipsEnd;
     return core::WriteWholeFile(folder + "/word/document.xml", document) &&
            core::WriteWholeFile(folder + "/word/_rels/document.xml.rels", rels);
 }
@@ -136,7 +98,7 @@ bool WritePictures(const std::string& folder, int count) {
 // One paragraph start tag carrying N attributes, between ordinary paragraphs.
 bool WriteAttributes(const std::string& folder, long count) {
     if (!WriteCommonParts(folder)) return false;
-    std::string document = kDocumentStart + TextParagraph("Before");
+    std::string document = kPictureDocumentStart + TextParagraph("Before");
     document.reserve(document.size() + static_cast<std::size_t>(count) * 14 + 1024);
     document += "<w:p w:rsidR=\"00A1B2C3\"";
     for (long i = 0; i < count; ++i) {
@@ -144,21 +106,21 @@ bool WriteAttributes(const std::string& folder, long count) {
         document += std::to_string(i);
         document += "=\"1\"";
     }
-    document += "><w:r><w:t>Many attributes</w:t></w:r></w:p>" + TextParagraph("After") + kDocumentEnd;
+    document += "><w:r><w:t>Many attributes</w:t></w:r></w:p>" + TextParagraph("After") + kPictureDocumentEnd;
     return core::WriteWholeFile(folder + "/word/document.xml", document) &&
-           core::WriteWholeFile(folder + "/word/_rels/document.xml.rels", std::string(kRelsStart) + kRelsEnd);
+           core::WriteWholeFile(folder + "/word/_rels/document.xml.rels", std::string(kRelationshipsStart) + kRelationshipsEnd);
 }
 
 // A document relationship part listing N relationships; the package holds
 // the picture of the first only, so the others are dropped.
 bool WriteRelationships(const std::string& folder, long count) {
     if (!WriteCommonParts(folder) || !core::MakeDirectories(folder + "/word/media")) return false;
-    std::string rels = kRelsStart;
+    std::string rels = kRelationshipsStart;
     rels.reserve(static_cast<std::size_t>(count) * 150 + 1024);
     for (long i = 1; i <= count; ++i) rels += ImageRelationship("rId" + std::to_string(i), static_cast<int>(i));
-    rels += kRelsEnd;
-    const std::string document = kDocumentStart + TextParagraph("Relationships") + PictureParagraph(1, "rId1") +
-                                 kDocumentEnd;
+    rels += kRelationshipsEnd;
+    const std::string document = kPictureDocumentStart + TextParagraph("Relationships") + PictureParagraph(1, "rId1") +
+                                 kPictureDocumentEnd;
     return core::WriteWholeFile(folder + "/word/media/image1.png", PictureBytes(1)) &&
            core::WriteWholeFile(folder + "/word/document.xml", document) &&
            core::WriteWholeFile(folder + "/word/_rels/document.xml.rels", rels);
@@ -257,62 +219,15 @@ int RunMode(const std::string& mode, const std::string& input, const std::string
 
 // ---- The parent -------------------------------------------------------------
 
-struct Measure {
-    double seconds = 0;
-    double peakMB = 0;
-    int status = -1;  // exit code, 128 + signal, or -2 when over the time limit
-};
+// Recovered, the paragraph of many attributes kept or as its text.
+bool Recovered(int status) { return status == 0 || status == 3; }
+bool Recovered(const ChildRun& run) { return Recovered(run.status); }
 
-Measure RunChild(const std::string& self, const std::vector<std::string>& args, double timeout) {
-    Measure m;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0) return m;
-    if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>(self.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(self.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    bool over = false;
-    for (;;) {
-        const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
-        if (done == pid) break;
-        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!over && m.seconds > timeout) {
-            ::kill(pid, SIGKILL);
-            over = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    m.status = over ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return m;
-}
-
-bool Recovered(const Measure& m) { return m.status == 0 || m.status == 3; }
-
-// The shortest time and the highest peak of `runs` runs.
-Measure BestOf(int runs, const std::string& self, const std::vector<std::string>& args, double timeout) {
-    Measure best = RunChild(self, args, timeout);
-    for (int i = 1; i < runs && Recovered(best); ++i) {
-        const Measure m = RunChild(self, args, timeout);
-        best.seconds = std::min(best.seconds, m.seconds);
-        best.peakMB = std::max(best.peakMB, m.peakMB);
-        if (!Recovered(m)) best.status = m.status;
-    }
-    return best;
-}
-
-std::string Outcome(const Measure& m, double timeout) {
+std::string Outcome(const ChildRun& m, double timeout) {
     if (m.status == 0) return "ok";
     if (m.status == 3) return "ok, text";
     if (m.status == 2) return "too large";
-    if (m.status == -2) return "over " + std::to_string(static_cast<int>(timeout)) + " s";
+    if (m.status == kOverTime) return "over " + std::to_string(static_cast<int>(timeout)) + " s";
     if (m.status > 128) return "signal " + std::to_string(m.status - 128);
     return "exit " + std::to_string(m.status);
 }
@@ -329,17 +244,17 @@ struct Input {
 };
 
 struct Row {
-    Measure standard, advanced;
+    ChildRun standard, advanced;
 };
 
-std::string Seconds(const Measure& m, double timeout) {
+std::string Seconds(const ChildRun& m, double timeout) {
     char text[32];
-    if (m.status == -2) return "over " + std::to_string(static_cast<int>(timeout));
+    if (m.status == kOverTime) return "over " + std::to_string(static_cast<int>(timeout));
     std::snprintf(text, sizeof text, "%.2f", m.seconds);
     return text;
 }
 
-void PrintRatio(const char* what, const Measure& a, const Measure& b, double target) {
+void PrintRatio(const char* what, const ChildRun& a, const ChildRun& b, double target) {
     if (!Recovered(a) || !Recovered(b)) {
         std::printf("    %-44s   n/a (a run did not end well)\n", what);
         return;
@@ -385,11 +300,6 @@ int main(int argc, char** argv) {
             folder = arg;
         }
     }
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return 1;
-    self[length] = 0;
-
     const double budgetMB =
         static_cast<double>(std::clamp<std::uint64_t>(core::AvailableMemoryBytes() / 2, CDocxParser::kMinMemoryBudget,
                                                       CDocxParser::kMaxMemoryBudget)) /
@@ -415,8 +325,8 @@ int main(int argc, char** argv) {
             file.Close();
             const std::string work = folder + "/work";
             Row row;
-            row.standard = BestOf(runs, self, {"--child", "standard", archive, work, templ}, timeout);
-            row.advanced = BestOf(runs, self, {"--child", "advanced", archive, work, templ}, timeout);
+            row.standard = BestOf(runs, {"--child", "standard", archive, work, templ}, Recovered, timeout);
+            row.advanced = BestOf(runs, {"--child", "advanced", archive, work, templ}, Recovered, timeout);
             core::RemoveTree(work);
             char ratio[16] = "n/a";
             if (Recovered(row.standard) && Recovered(row.advanced))
@@ -437,7 +347,7 @@ int main(int argc, char** argv) {
             // The growth is judged on the 1M / 2M pair; the 10M row must end in time within the budget.
             PrintRatio(("Advanced, " + Count(input.sizes[1]) + " / " + Count(input.sizes[0])).c_str(),
                        rows[1].advanced, rows[0].advanced, 2.3);
-            const Measure& big = rows[n - 1].advanced;
+            const ChildRun& big = rows[n - 1].advanced;
             std::printf("    %-44s %6.2f s, %.0f MB (target: ends <= 30 s within %.0f MB: %s)\n",
                         ("Advanced, " + Count(input.sizes[n - 1])).c_str(), big.seconds, big.peakMB, budgetMB,
                         (Recovered(big) || big.status == 2) && big.seconds <= 30 && big.peakMB <= budgetMB
@@ -450,7 +360,7 @@ int main(int argc, char** argv) {
             PrintRatio(("Advanced / Standard, " + Count(input.sizes[n - 1])).c_str(), rows[n - 1].advanced,
                        rows[n - 1].standard, 4.0);
         if (input.kind == "relationships") {
-            const Measure& big = rows[n - 1].advanced;
+            const ChildRun& big = rows[n - 1].advanced;
             std::printf("    %-44s %6.2f s, %.0f MB (target: <= 10 s and <= 1,100 MB: %s)\n",
                         ("Advanced, " + Count(input.sizes[n - 1])).c_str(), big.seconds, big.peakMB,
                         Recovered(big) && big.seconds <= 10 && big.peakMB <= 1100 ? "met" : "NOT met");
@@ -461,7 +371,7 @@ int main(int argc, char** argv) {
         for (const char* step : {"scan", "rebuild"}) {
             const std::string result = folder + "/stop-" + step;
             core::RemoveFile(result);
-            RunChild(self, {"--child", "advanced", largest, folder + "/work", templ, step, result}, timeout);
+            RunChild({"--child", "advanced", largest, folder + "/work", templ, step, result}, timeout);
             std::string seconds;
             std::printf(" %s", core::ReadWholeFile(result, seconds) ? (seconds.substr(0, 5) + " s").c_str() : "(ended first)");
         }

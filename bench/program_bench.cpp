@@ -28,13 +28,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
+#include "PictureMarkup.h"
 #include "app/pages/CKestrinFilePreviewDlg.h"
 #include "app/pages/CKestrinRecoveryModeDlg.h"
 #include "app/pages/CKestrinSaveFilesDlg.h"
@@ -90,28 +88,6 @@ const char kDocStart[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
     "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
 const char kDocEnd[] = "<w:sectPr/></w:body></w:document>";
-const char kCitingDocStart[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
-    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><w:body>";
-const char kRelsStart[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-
-// A paragraph showing picture n through relationship id, as a word processor writes it.
-std::string CitingParagraph(const std::string& n, const std::string& id) {
-    return "<w:p w:rsidR=\"00A1B2C3\"><w:r><w:t xml:space=\"preserve\">Picture " + n +
-           " </w:t></w:r><w:r><w:drawing><wp:inline><wp:extent cx=\"952500\" cy=\"952500\"/><wp:docPr id=\"" + n +
-           "\" name=\"Picture " + n + "\"/><a:graphic><a:graphicData "
-           "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"" +
-           n + "\" name=\"image" + n + ".png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + id +
-           "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:prstGeom prst=\"rect\"/></pic:spPr>"
-           "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
-}
-
 const char kContentTypes[] =
     "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
 
@@ -229,18 +205,16 @@ bool MakePackage(const std::string& name, const std::string& path) {
             ok = AddBytes(zip, ("word/media/image" + std::to_string(i) + ".png").c_str(), TinyPng(i), 0);
     } else if (name.rfind("cited", 0) == 0) {
         const int count = std::atoi(name.c_str() + 5);
-        std::string document = std::string(kCitingDocStart) + "<w:p><w:r><w:t>A photo report</w:t></w:r></w:p>";
-        std::string rels = kRelsStart;
+        std::string document = kPictureDocumentStart + TextParagraph("A photo report");
+        std::string rels = kRelationshipsStart;
         for (int i = 1; ok && i <= count; ++i) {
             const std::string n = std::to_string(i);
-            document += CitingParagraph(n, "rId" + n);
-            rels += "<Relationship Id=\"rId" + n +
-                    "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
-                    "Target=\"media/image" + n + ".png\"/>";
+            document += PictureParagraph(i, "rId" + n);
+            rels += ImageRelationship("rId" + n, i);
             ok = AddBytes(zip, ("word/media/image" + n + ".png").c_str(), TinyPng(i), 0);
         }
-        ok = ok && AddBytes(zip, "word/document.xml", document + kDocEnd) &&
-             AddBytes(zip, "word/_rels/document.xml.rels", rels + "</Relationships>");
+        ok = ok && AddBytes(zip, "word/document.xml", document + kPictureDocumentEnd) &&
+             AddBytes(zip, "word/_rels/document.xml.rels", rels + kRelationshipsEnd);
     } else if (name == "pic4g") {
         ok = ok && AddBytes(zip, "word/document.xml",
                             std::string(kDocStart) + "<w:p><w:r><w:t>One picture</w:t></w:r></w:p>" + kDocEnd);
@@ -342,45 +316,7 @@ int RunProgram(int argc, char** argv, const std::string& input, const std::strin
 
 // ---- The parent ------------------------------------------------------------
 
-struct Measure {
-    double seconds = 0;
-    double peakMB = 0;
-    int status = -1;  // exit code, or 128 + signal
-};
-
-Measure RunChild(const std::string& self, const std::vector<std::string>& args) {
-    Measure m;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>(self.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(self.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return m;
-}
-
-// The best of `runs` runs of one child: the shortest wall time (the one
-// least disturbed by the rest of the machine), the highest peak memory, and
-// the first status that is not success.
-Measure BestOf(int runs, const std::string& self, const std::vector<std::string>& args) {
-    Measure best = RunChild(self, args);
-    for (int i = 1; i < runs; ++i) {
-        const Measure m = RunChild(self, args);
-        best.seconds = std::min(best.seconds, m.seconds);
-        best.peakMB = std::max(best.peakMB, m.peakMB);
-        if (best.status == 0) best.status = m.status;
-    }
-    return best;
-}
+bool Succeeded(int status) { return status == 0; }
 
 std::string Outcome(int status) {
     if (status == 0) return "ok";
@@ -417,10 +353,6 @@ int main(int argc, char** argv) {
             folder = arg;
         }
     }
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return 1;
-    self[length] = 0;
     {
         // The generator draws its pictures with Qt.
         int zero = 0;
@@ -445,14 +377,14 @@ int main(int argc, char** argv) {
         // The light cases are run three times each (best time, highest
         // peak); the heavy ones once.
         const int runs = runsGiven > 0 ? runsGiven : (name == "run900" || name == "pic4g") ? 1 : 3;
-        const Measure engine = BestOf(runs, self, {"--engine-child", input, work});
-        const Measure program = BestOf(runs, self, {"--program-child", input, work});
+        const ChildRun engine = BestOf(runs, {"--engine-child", input, work}, Succeeded);
+        const ChildRun program = BestOf(runs, {"--program-child", input, work}, Succeeded);
         std::printf("%-9s %9.2f %10.0f %9.2f %10.0f %8.1f %8.1f  %s / %s\n", name.c_str(), engine.seconds,
                     engine.peakMB, program.seconds, program.peakMB, program.seconds / engine.seconds,
                     program.peakMB / engine.peakMB, Outcome(engine.status).c_str(), Outcome(program.status).c_str());
         std::fflush(stdout);
         if (advanced) {
-            const Measure adv = BestOf(runs, self, {"--program-child", input, work, "advanced"});
+            const ChildRun adv = BestOf(runs, {"--program-child", input, work, "advanced"}, Succeeded);
             std::printf("%-9s %9s %10s %9.2f %10.0f %8.1f %8.1f  program Advanced / program Standard: %s\n", "",
                         "", "", adv.seconds, adv.peakMB, adv.seconds / program.seconds, adv.peakMB / program.peakMB,
                         Outcome(adv.status).c_str());

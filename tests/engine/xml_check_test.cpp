@@ -12,12 +12,12 @@ namespace {
 const std::vector<NamespaceBinding> kRoot = {
     {"w", std::string(kWordNamespace)}, {"r", std::string(kRelationshipsNamespace)}, {"w14", "urn:w14"}};
 
-// The fragment fed one byte at a time.
-bool FragmentInBytes(std::string_view xml) {
+// The fragment fed in chunks of the given size.
+bool FragmentInChunks(std::string_view xml, std::size_t chunk) {
     XmlChecker checker(XmlChecker::Mode::Fragment);
     checker.SetOuterBindings(kRoot);
-    for (char c : xml)
-        if (!checker.Feed(std::string_view(&c, 1))) return false;
+    for (std::size_t at = 0; at < xml.size(); at += chunk)
+        if (!checker.Feed(xml.substr(at, chunk))) return false;
     return checker.Finish();
 }
 
@@ -80,7 +80,7 @@ TEST(XmlCheck, Fragments) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsWellFormedFragment(c.xml, kRoot), c.ok) << c.what;
-        EXPECT_EQ(FragmentInBytes(c.xml), c.ok) << c.what << " (byte by byte)";
+        EXPECT_EQ(FragmentInChunks(c.xml, 1), c.ok) << c.what << " (byte by byte)";
     }
 }
 
@@ -92,15 +92,6 @@ std::string LargeTag(const std::string& declarations, int count, std::string (*n
     std::string xml = "<w:p" + declarations;
     for (int i = 0; i < count; ++i) xml += " " + name(i) + "=\"1\"";
     return xml + extra + "><w:r><w:t>text</w:t></w:r></w:p>";
-}
-
-// The fragment fed in 64 KiB chunks.
-bool FragmentInChunks(std::string_view xml) {
-    XmlChecker checker(XmlChecker::Mode::Fragment);
-    checker.SetOuterBindings(kRoot);
-    for (std::size_t at = 0; at < xml.size(); at += 65536)
-        if (!checker.Feed(xml.substr(at, 65536))) return false;
-    return checker.Finish();
 }
 
 constexpr int kMany = 100000;
@@ -128,7 +119,7 @@ TEST(XmlCheck, TagsOfManyAttributesAreCheckedForNamesWrittenTwice) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsWellFormedFragment(c.xml, kRoot), c.ok) << c.what;
-        EXPECT_EQ(FragmentInChunks(c.xml), c.ok) << c.what << " (in chunks)";
+        EXPECT_EQ(FragmentInChunks(c.xml, 65536), c.ok) << c.what << " (in 64 KiB chunks)";
     }
 }
 
