@@ -9,18 +9,6 @@ namespace core = platform::core;
 
 namespace {
 
-std::vector<std::string> Segments(const std::string& part) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= part.size()) {
-        std::size_t slash = part.find('/', start);
-        if (slash == std::string::npos) slash = part.size();
-        if (slash > start) out.push_back(part.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return out;
-}
-
 std::string JoinRelative(const std::string& relative, const std::string& name) {
     return relative.empty() ? name : relative + "/" + name;
 }
@@ -171,10 +159,13 @@ PartPath PartTree::Resolve(const PartPath& base, const std::string& part) {
 }
 
 PartTree::Node* PartTree::NodeAt(const std::string& relative) {
+    const std::string lowered = core::ToLowerAscii(relative);
+    std::vector<Level> levels;
+    LevelsOf(relative, lowered, levels);
     Node* node = &m_root;
-    for (const std::string& segment : Segments(relative)) {
+    for (const Level& level : levels) {
         if (!node->listed) return nullptr;
-        const auto it = node->children.find({core::ToLowerAscii(segment), segment});
+        const auto it = node->children.find(std::make_pair(level.lower, level.name));
         if (it == node->children.end()) return nullptr;
         node = it->second.get();
     }
@@ -218,19 +209,21 @@ bool PartTree::MakeParentFolders(const PartPath& part) {
     if (known && known->type == core::EntryType::Directory) return true;
     const bool made = core::MakeDirectories(core::JoinPath(m_folder, parent));
     // The levels made are new, so empty.
+    const std::string lowered = core::ToLowerAscii(parent);
+    std::vector<Level> levels;
+    LevelsOf(parent, lowered, levels);
     Node* node = &m_root;
     std::string path = m_folder;
-    for (const std::string& segment : Segments(parent)) {
+    for (const Level& level : levels) {
         Children& children = ChildrenOf(*node, [&path] { return path; });
-        path = core::JoinPath(path, segment);
-        std::pair<std::string, std::string> key{core::ToLowerAscii(segment), segment};
-        auto it = children.find(key);
+        path = core::JoinPath(path, std::string(level.name));
+        auto it = children.find(std::make_pair(level.lower, level.name));
         if (it == children.end()) {
             if (!core::IsDirectory(path)) break;
-            auto level = std::make_unique<Node>();
-            level->type = core::EntryType::Directory;
-            level->listed = true;
-            it = children.emplace(std::move(key), std::move(level)).first;
+            auto newLevel = std::make_unique<Node>();
+            newLevel->type = core::EntryType::Directory;
+            newLevel->listed = true;
+            it = children.emplace(Key{std::string(level.lower), std::string(level.name)}, std::move(newLevel)).first;
         }
         node = it->second.get();
     }
