@@ -3,14 +3,19 @@
 // engine alone on the same input (extraction, tag scan, pruning, run
 // extraction and the HTML rendering, without any window). Each run is a
 // child process of its own, so its peak memory (maximum resident set) and
-// wall time are its own.
+// wall time are its own. With --advanced the program also runs an Advanced
+// preview and save of each input, shown against its Standard run.
 //
-//   program_bench [--heavy | --case NAME] [--runs N] [FOLDER]
+//   program_bench [--heavy | --case NAME] [--runs N] [--advanced] [--keep] [FOLDER]
 //
 // FOLDER (default /tmp/program-bench) holds the generated packages, the
-// work folders and the saves; it is emptied at the end. Cases:
+// work folders and the saves; it is emptied at the end unless --keep is
+// given (to profile a child: program_bench --program-child PACKAGE WORK
+// [advanced]). Cases:
 //   part100   a 100 MB document part of formatted paragraphs and tables
 //   pics1000, pics2000, pics4000   that many tiny pictures (any count: picsN)
+//   citedN    N tiny pictures, each shown by a paragraph of its own through
+//             its own relationship (a photo report)
 //   run900    one run of 900 MB          (heavy: only with --heavy or --case)
 //   pic4g     a 4 GB picture of zeros    (heavy: only with --heavy or --case)
 // The heavy cases need several GB of memory on the baseline build; run them
@@ -23,13 +28,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
+#include "PictureMarkup.h"
 #include "app/pages/CKestrinFilePreviewDlg.h"
 #include "app/pages/CKestrinRecoveryModeDlg.h"
 #include "app/pages/CKestrinSaveFilesDlg.h"
@@ -200,6 +203,18 @@ bool MakePackage(const std::string& name, const std::string& path) {
                             std::string(kDocStart) + "<w:p><w:r><w:t>Pictures</w:t></w:r></w:p>" + kDocEnd);
         for (int i = 1; ok && i <= count; ++i)
             ok = AddBytes(zip, ("word/media/image" + std::to_string(i) + ".png").c_str(), TinyPng(i), 0);
+    } else if (name.rfind("cited", 0) == 0) {
+        const int count = std::atoi(name.c_str() + 5);
+        std::string document = kPictureDocumentStart + TextParagraph("A photo report");
+        std::string rels = kRelationshipsStart;
+        for (int i = 1; ok && i <= count; ++i) {
+            const std::string n = std::to_string(i);
+            document += PictureParagraph(i, "rId" + n);
+            rels += ImageRelationship("rId" + n, i);
+            ok = AddBytes(zip, ("word/media/image" + n + ".png").c_str(), TinyPng(i), 0);
+        }
+        ok = ok && AddBytes(zip, "word/document.xml", document + kPictureDocumentEnd) &&
+             AddBytes(zip, "word/_rels/document.xml.rels", rels + kRelationshipsEnd);
     } else if (name == "pic4g") {
         ok = ok && AddBytes(zip, "word/document.xml",
                             std::string(kDocStart) + "<w:p><w:r><w:t>One picture</w:t></w:r></w:p>" + kDocEnd);
@@ -250,9 +265,9 @@ void WaitFor(ui::WorkerTracker& worker) {
     QCoreApplication::processEvents();
 }
 
-// The program: the start page, the recovery-mode page, a Standard preview
-// of input, then its save page saving into folder/saved.
-int RunProgram(int argc, char** argv, const std::string& input, const std::string& folder) {
+// The program: the start page, the recovery-mode page, a preview of input
+// in the given mode, then its save page saving into folder/saved.
+int RunProgram(int argc, char** argv, const std::string& input, const std::string& folder, int recoveryMode) {
     ::setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -264,7 +279,7 @@ int RunProgram(int argc, char** argv, const std::string& input, const std::strin
     {
         CVeskaroApp theApp;
         theApp.m_nFileMode = FILE_MODE_SINGLE;
-        theApp.m_nRecoveryMode = RECOVERY_STANDARD;
+        theApp.m_nRecoveryMode = recoveryMode;
         theApp.m_strSelectedFile = input;
         CVeskaroDlg start;
         start.Create();
@@ -301,45 +316,7 @@ int RunProgram(int argc, char** argv, const std::string& input, const std::strin
 
 // ---- The parent ------------------------------------------------------------
 
-struct Measure {
-    double seconds = 0;
-    double peakMB = 0;
-    int status = -1;  // exit code, or 128 + signal
-};
-
-Measure RunChild(const std::string& self, const std::vector<std::string>& args) {
-    Measure m;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>(self.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(self.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return m;
-}
-
-// The best of `runs` runs of one child: the shortest wall time (the one
-// least disturbed by the rest of the machine), the highest peak memory, and
-// the first status that is not success.
-Measure BestOf(int runs, const std::string& self, const std::vector<std::string>& args) {
-    Measure best = RunChild(self, args);
-    for (int i = 1; i < runs; ++i) {
-        const Measure m = RunChild(self, args);
-        best.seconds = std::min(best.seconds, m.seconds);
-        best.peakMB = std::max(best.peakMB, m.peakMB);
-        if (best.status == 0) best.status = m.status;
-    }
-    return best;
-}
+bool Succeeded(int status) { return status == 0; }
 
 std::string Outcome(int status) {
     if (status == 0) return "ok";
@@ -352,27 +329,30 @@ std::string Outcome(int status) {
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--engine-child") == 0) return RunEngine(argv[2], argv[3]);
-    if (argc >= 4 && std::strcmp(argv[1], "--program-child") == 0) return RunProgram(1, argv, argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "--program-child") == 0)
+        return RunProgram(1, argv, argv[2], argv[3], argc >= 5 ? RECOVERY_ADVANCED : RECOVERY_STANDARD);
 
     std::vector<std::string> cases{"part100", "pics1000", "pics2000", "pics4000"};
     std::string folder = "/tmp/program-bench";
     int runsGiven = 0;  // 0: three for the light cases, one for the heavy ones
+    bool advanced = false;
+    bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--heavy") {
             cases = {"run900", "pic4g"};
         } else if (arg == "--case" && i + 1 < argc) {
             cases = {argv[++i]};
+        } else if (arg == "--advanced") {
+            advanced = true;
+        } else if (arg == "--keep") {
+            keep = true;
         } else if (arg == "--runs" && i + 1 < argc) {
             runsGiven = std::max(1, std::atoi(argv[++i]));
         } else {
             folder = arg;
         }
     }
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return 1;
-    self[length] = 0;
     {
         // The generator draws its pictures with Qt.
         int zero = 0;
@@ -397,15 +377,22 @@ int main(int argc, char** argv) {
         // The light cases are run three times each (best time, highest
         // peak); the heavy ones once.
         const int runs = runsGiven > 0 ? runsGiven : (name == "run900" || name == "pic4g") ? 1 : 3;
-        const Measure engine = BestOf(runs, self, {"--engine-child", input, work});
-        const Measure program = BestOf(runs, self, {"--program-child", input, work});
+        const ChildRun engine = BestOf(runs, {"--engine-child", input, work}, Succeeded);
+        const ChildRun program = BestOf(runs, {"--program-child", input, work}, Succeeded);
         std::printf("%-9s %9.2f %10.0f %9.2f %10.0f %8.1f %8.1f  %s / %s\n", name.c_str(), engine.seconds,
                     engine.peakMB, program.seconds, program.peakMB, program.seconds / engine.seconds,
                     program.peakMB / engine.peakMB, Outcome(engine.status).c_str(), Outcome(program.status).c_str());
         std::fflush(stdout);
+        if (advanced) {
+            const ChildRun adv = BestOf(runs, {"--program-child", input, work, "advanced"}, Succeeded);
+            std::printf("%-9s %9s %10s %9.2f %10.0f %8.1f %8.1f  program Advanced / program Standard: %s\n", "",
+                        "", "", adv.seconds, adv.peakMB, adv.seconds / program.seconds, adv.peakMB / program.peakMB,
+                        Outcome(adv.status).c_str());
+            std::fflush(stdout);
+        }
         core::RemoveTree(work);
-        core::RemoveTree(input);
+        if (!keep) core::RemoveTree(input);
     }
-    core::RemoveTree(folder);
+    if (!keep) core::RemoveTree(folder);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/pages/PreviewDlgCalls.h"
 
 #include "app/pages/CKestrinFilePreviewDlg.h"
+#include "platform/ui/KitControls.h"
 
 using Page = CKestrinFilePreviewDlg;
 
@@ -22,6 +23,8 @@ void PreviewDlgCalls::ShowBusyButtons() const {
 void PreviewDlgCalls::ShowIdleButtons() const {
     Show(Page::IDC_STOP, false);
     Show(Page::IDC_NEXT, true);
+    // No more log lines are coming: the last one shows at once.
+    Run([this] { m_page->List(Page::IDC_LOG)->CatchUp(); });
 }
 
 void PreviewDlgCalls::AppendLog(const std::string& line) const { AppendLine(Page::IDC_LOG, line); }

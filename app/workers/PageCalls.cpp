@@ -55,7 +55,7 @@ void PageCalls::SetProgressPos(int id, int position) const {
 
 void PageCalls::AppendLine(int id, const std::string& line) const {
     Run([&] {
-        if (ui::ListCtrl* list = m_page->List(id)) list->EnsureVisible(list->InsertItem(list->GetItemCount(), line));
+        if (ui::ListCtrl* list = m_page->List(id)) list->AppendFollowing(line);
     });
 }
 

@@ -48,8 +48,9 @@ protected:
     bool IsChecked(int id) const;
     void SetProgressRange(int id, int low, int high) const;
     void SetProgressPos(int id, int position) const;
-    // Adds a line at the end of list id and scrolls it into sight, so the
-    // last line shows.
+    // Adds a line at the end of list id and keeps the last line in sight
+    // (ListCtrl::AppendFollowing: while lines keep coming the list catches
+    // up at most every 100 ms).
     void AppendLine(int id, const std::string& line) const;
 
 private:

@@ -22,7 +22,8 @@ public:
     virtual void SetProgressRange(int low, int high) const = 0;
     // Next hidden, then Stop shown: the worker has begun.
     virtual void ShowBusyButtons() const = 0;
-    // Stop hidden, then Next shown: the worker is ending.
+    // Stop hidden, then Next shown, and the log brought up to its last
+    // line: the worker is ending.
     virtual void ShowIdleButtons() const = 0;
     virtual void AppendLog(const std::string& line) const = 0;
     // A packed thumbnail (ui::PackThumbnail) added at the end of the

@@ -81,6 +81,13 @@ std::size_t CDocxParser::MemoryBudget() {
 
 void CDocxParser::GiveBackBytes(std::size_t bytes) { m_nTakenBytes -= std::min(bytes, m_nTakenBytes); }
 
+std::size_t CDocxParser::BytesLeft() {
+    if (m_bOverBudget) return 0;
+    FixBudget();
+    const std::size_t held = HeldBytes();
+    return held < m_nBudget ? m_nBudget - held : 0;
+}
+
 template <class T>
 bool CDocxParser::HasRoomFor(const std::vector<T>& list, std::size_t extraBytes) {
     if (m_bOverBudget) return false;

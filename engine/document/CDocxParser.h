@@ -98,6 +98,10 @@ public:
     void GiveBackBytes(std::size_t bytes);
     // The budget in bytes (fixed now if it was not yet).
     std::size_t MemoryBudget();
+    // What the budget has left now, for a phase whose workers count their
+    // own memory and give up only their own task when it runs out (the
+    // rebuild's piece checks): 0 once the budget is exceeded.
+    std::size_t BytesLeft();
     // A phase that reads the part once from start to end gives back, behind
     // it, the pages of the part that this process holds (a later read maps
     // them again): RewindPartRelease when it starts, then ReleasePartBelow

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "engine/document/XmlBytes.h"
+#include "engine/document/MemoryAllowance.h"
 #include "platform/core/AsciiCase.h"
 #include "platform/core/ByteFile.h"
 
@@ -234,12 +236,20 @@ int ReferenceLength(const char* p, const char* end) {
 
 XmlChecker::XmlChecker(Mode mode) : m_mode(mode) { Reset(); }
 
+XmlChecker::~XmlChecker() {
+    std::vector<Attribute>().swap(m_attributes);
+    m_qnames.Release();
+    m_expandedNames.Release();
+    HoldAttributeBytes();
+}
+
 void XmlChecker::SetOuterBindings(const std::vector<NamespaceBinding>& bindings) {
     m_outer.clear();
     for (const NamespaceBinding& b : bindings) {
         Scoped scoped{b, 0};
         scoped.relationships = b.uri == kRelationshipsNamespace;
         scoped.word = b.uri == kWordNamespace;
+        scoped.uriHash = std::hash<std::string_view>()(b.uri);
         m_outer.push_back(std::move(scoped));
     }
     TruncateScope(0);
@@ -273,6 +283,7 @@ void XmlChecker::Reset() {
         ++m_scopeVersion;
     }
     m_references.clear();
+    ReleaseAttributeMemory();
 }
 
 bool XmlChecker::Feed(std::string_view data) {
@@ -573,12 +584,52 @@ XmlChecker::Step XmlChecker::StartTag(const char*& p, const char* end, bool last
         if (!afterValue) return cut;
         if (!ValueValid(a.value)) return Step::Bad;
         q = afterValue;
-        m_attributes.push_back(a);
+        if (!PushAttribute(a)) return Step::Bad;
     }
-    if (!CommitStartTag(qname, elementColon, empty)) return Step::Bad;
+    const bool committed = CommitStartTag(qname, elementColon, empty);
+    ReleaseAttributeMemory();
+    if (!committed) return Step::Bad;
     if (remember && m_scope.size() == m_outer.size()) Remember(p, q, qname.size(), empty);
     p = q;
     return Step::Done;
+}
+
+std::size_t XmlChecker::AttributeBytes() const {
+    return m_attributes.capacity() * sizeof(Attribute) + m_qnames.Bytes() + m_expandedNames.Bytes();
+}
+
+bool XmlChecker::HoldAttributeBytes(std::size_t extra) {
+    const std::size_t total = AttributeBytes() + extra;
+    if (!m_allowance || total == m_heldBytes) return true;
+    if (total > m_heldBytes) {
+        if (!m_allowance->Take(total - m_heldBytes)) return false;
+    } else {
+        m_allowance->GiveBack(m_heldBytes - total);
+    }
+    m_heldBytes = total;
+    return true;
+}
+
+bool XmlChecker::PushAttribute(const Attribute& a) {
+    if (m_attributes.size() == m_attributes.capacity()) {
+        // The old array is held until the attributes have moved to the new one.
+        const std::size_t grown = std::max<std::size_t>(16, 2 * m_attributes.capacity());
+        if (!HoldAttributeBytes(grown * sizeof(Attribute))) return false;
+        m_attributes.reserve(grown);
+        HoldAttributeBytes();
+    }
+    m_attributes.push_back(a);
+    return true;
+}
+
+void XmlChecker::ReleaseAttributeMemory() {
+    // What a tag of ordinary size needs is kept for the next tag.
+    constexpr std::size_t kKeptAttributes = 1024;
+    if (m_attributes.capacity() <= kKeptAttributes) return;
+    std::vector<Attribute>().swap(m_attributes);
+    m_qnames.Release();
+    m_expandedNames.Release();
+    HoldAttributeBytes();
 }
 
 namespace {
@@ -605,6 +656,7 @@ bool XmlChecker::CommitStartTag(std::string_view qname, std::size_t colon, bool 
         Scoped scoped{{std::string(a.local), std::string(a.value)}, depth};
         scoped.relationships = a.value == kRelationshipsNamespace;
         scoped.word = a.value == kWordNamespace;
+        scoped.uriHash = std::hash<std::string_view>()(a.value);
         PushScope(std::move(scoped));
     }
     if (m_scope.size() != scopeBefore) ++m_scopeVersion;
@@ -617,27 +669,16 @@ bool XmlChecker::CommitStartTag(std::string_view qname, std::size_t colon, bool 
     }
     // Attribute names: prefixes declared, no name twice (also not as the
     // same namespace under two prefixes).
-    const std::size_t count = m_attributes.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const Attribute& a = m_attributes[i];
-        const Scoped* ns = nullptr;
+    for (Attribute& a : m_attributes) {
         if (!a.prefix.empty() && !Is(a.prefix, "xmlns") && !IsXmlPrefix(a.prefix)) {
-            ns = Lookup(a.prefix);
-            if (!ns) return false;
+            a.ns = Lookup(a.prefix);
+            if (!a.ns) return false;
         }
-        for (std::size_t j = 0; j < i; ++j) {
-            const Attribute& b = m_attributes[j];
-            if (!Same(b.local, a.local)) continue;
-            if (Same(b.qname, a.qname)) return false;
-            if (ns && !b.prefix.empty() && !Is(b.prefix, "xmlns") && !IsXmlPrefix(b.prefix)) {
-                const Scoped* other = Lookup(b.prefix);
-                if (other && other->binding.uri == ns->binding.uri) return false;
-            }
-        }
-        if (m_collect && ns && ns->relationships &&
+        if (m_collect && a.ns && a.ns->relationships &&
             (Same(a.local, "id") || Same(a.local, "embed") || Same(a.local, "link")))
             m_references.push_back({Reference::Relationship, std::string(a.value)});
     }
+    if (!AttributeNamesUnique()) return false;
     if (m_collect && elementNs && elementNs->word && qname.size() > colon + 10 &&
         qname.compare(qname.size() - 9, 9, "Reference") == 0) {
         const std::string_view local = qname.substr(colon + 1);
@@ -685,7 +726,39 @@ void XmlChecker::TruncateScope(std::size_t keep) {
 std::size_t XmlChecker::WorkingBytes() const {
     return m_carry.capacity() + m_names.capacity() + m_nameEnds.capacity() * sizeof(std::uint32_t) +
            m_scope.capacity() * sizeof(Scoped) + m_scopeNameBytes + m_attributes.capacity() * sizeof(Attribute) +
-           m_references.capacity() * sizeof(Reference) + m_remembered.capacity() * sizeof(RememberedTag);
+           m_references.capacity() * sizeof(Reference) + m_remembered.capacity() * sizeof(RememberedTag) +
+           m_qnames.Bytes() + m_expandedNames.Bytes();
+}
+
+// Each name goes into a hash set as it is met, as written and, for a
+// prefixed one, as its namespace and local name; one already there is a
+// name written twice. One pass, whatever the number of attributes.
+bool XmlChecker::AttributeNamesUnique() {
+    const std::size_t count = m_attributes.size();
+    if (count < 2) return true;
+    std::size_t prefixed = 0;
+    for (const Attribute& a : m_attributes) prefixed += a.ns ? 1 : 0;
+    const std::size_t needed = IndexHashSet::BytesFor(count) + (prefixed ? IndexHashSet::BytesFor(prefixed) : 0);
+    const std::size_t held = m_qnames.Bytes() + m_expandedNames.Bytes();
+    if (needed > held && !HoldAttributeBytes(needed - held)) return false;
+    m_qnames.Reset(count);
+    if (prefixed) m_expandedNames.Reset(prefixed);
+    HoldAttributeBytes();
+    const std::hash<std::string_view> hash;
+    const auto sameQName = [this](std::uint32_t x, std::uint32_t y) {
+        return Same(m_attributes[x].qname, m_attributes[y].qname);
+    };
+    const auto sameExpandedName = [this](std::uint32_t x, std::uint32_t y) {
+        const Attribute& a = m_attributes[x];
+        const Attribute& b = m_attributes[y];
+        return Same(a.local, b.local) && (a.ns == b.ns || a.ns->binding.uri == b.ns->binding.uri);
+    };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Attribute& a = m_attributes[i];
+        if (!m_qnames.Insert(hash(a.qname), i, sameQName)) return false;
+        if (a.ns && !m_expandedNames.Insert(hash(a.local) * 31 + a.ns->uriHash, i, sameExpandedName)) return false;
+    }
+    return true;
 }
 
 const XmlChecker::Scoped* XmlChecker::Lookup(std::string_view prefix) {

@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/document/IndexHashSet.h"
+
+class MemoryAllowance;
+
 namespace xmlcheck {
 
 inline constexpr std::string_view kRelationshipsNamespace =
@@ -52,6 +56,13 @@ public:
     // fragments of one document, which repeat a few hundred tags millions of
     // times. Fragments only.
     void RememberTags(std::size_t slots);
+    // What the check holds for a tag's attributes is taken from allowance,
+    // when given: a tag whose attributes need more than it has left is
+    // refused.
+    void SetMemoryAllowance(MemoryAllowance* allowance) { m_allowance = allowance; }
+    ~XmlChecker();
+    XmlChecker(const XmlChecker&) = delete;
+    XmlChecker& operator=(const XmlChecker&) = delete;
 
     // Starts over with the same mode, outer bindings and settings.
     void Reset();
@@ -71,15 +82,18 @@ public:
 
 private:
     enum class Step { Done, More, Bad };
+    struct Scoped;
     struct Attribute {
         std::string_view qname, prefix, local;
-        std::string_view value;  // as written, between the quotes
+        std::string_view value;     // as written, between the quotes
+        const Scoped* ns = nullptr;  // the namespace of a prefixed name
     };
     struct Scoped {
         NamespaceBinding binding;
         int depth;                    // 0: outer
         bool relationships = false;   // bound to kRelationshipsNamespace
         bool word = false;            // bound to kWordNamespace
+        std::size_t uriHash = 0;
     };
 
     std::size_t Parse(std::string_view data, bool last);
@@ -92,6 +106,17 @@ private:
     Step ProcessingInstruction(const char*& p, const char* end, bool last);
     Step XmlDeclaration(const char*& p, const char* end, bool last);
     bool CommitStartTag(std::string_view qname, std::size_t colon, bool empty);
+    // No attribute name twice in the tag; false also when the memory for
+    // the check cannot be had.
+    bool AttributeNamesUnique();
+    // The bytes that the attribute array and the name sets hold.
+    std::size_t AttributeBytes() const;
+    // Counts AttributeBytes() and extra more against the allowance; false
+    // (nothing changed) when it has not that much left.
+    bool HoldAttributeBytes(std::size_t extra = 0);
+    bool PushAttribute(const Attribute& a);
+    // Frees what a large tag needed (and gives it back to the allowance).
+    void ReleaseAttributeMemory();
     const Scoped* Lookup(std::string_view prefix);
     void PushScope(Scoped scoped);
     // Drops the prefixes in scope after the first keep.
@@ -117,6 +142,11 @@ private:
     std::size_t m_scopeNameBytes = 0;  // what the prefixes in scope hold outside their entries
     std::vector<Attribute> m_attributes;
     std::vector<Reference> m_references;
+    // A tag's attribute names: as written, and by namespace and local name.
+    IndexHashSet m_qnames;
+    IndexHashSet m_expandedNames;
+    MemoryAllowance* m_allowance = nullptr;
+    std::size_t m_heldBytes = 0;  // taken from m_allowance
 
     // The last prefixes looked up, while the scope has not changed.
     struct CacheEntry {

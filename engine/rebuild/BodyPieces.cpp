@@ -109,12 +109,14 @@ std::int64_t ParagraphEndOffset(const BodyPiece& piece, const std::vector<DocTag
 
 void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<DocTag>& tags, std::string_view part,
                              const std::vector<xmlcheck::NamespaceBinding>& rootBindings,
-                             const PackageTargets& targets, const std::function<void(const BodyPiece&)>& write) {
+                             const PackageTargets& targets, MemoryAllowance& allowance,
+                             const std::function<bool(const BodyPiece&)>& write) {
     // The pieces go in batches; helpers take the next batch not yet taken,
     // and the writer, while it waits for a batch, takes one too.
     constexpr std::size_t kBatch = 2048;
     const std::size_t batches = (pieces.size() + kBatch - 1) / kBatch;
     std::atomic<std::size_t> next{0};
+    std::atomic<bool> ended{false};  // the writer wants no more pieces
     std::unique_ptr<std::atomic<bool>[]> judged(new std::atomic<bool>[batches]);
     for (std::size_t b = 0; b < batches; ++b) judged[b] = false;
 
@@ -122,6 +124,7 @@ void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<D
         xmlcheck::XmlChecker checker(xmlcheck::XmlChecker::Mode::Fragment);
         checker.SetOuterBindings(rootBindings);
         checker.CollectReferences(true);
+        checker.SetMemoryAllowance(&allowance);
         const std::size_t last = std::min(pieces.size(), (batch + 1) * kBatch);
         for (std::size_t i = batch * kBatch; i < last; ++i) {
             BodyPiece& piece = pieces[i];
@@ -139,6 +142,7 @@ void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<D
         judged[batch].store(true, std::memory_order_release);
     };
     const auto takeBatch = [&]() {
+        if (ended.load()) return batches;
         std::size_t batch = next.load();
         while (batch < batches && !next.compare_exchange_weak(batch, batch + 1)) {
         }
@@ -158,7 +162,7 @@ void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<D
             break;
         }
     }
-    for (std::size_t batch = 0; batch < batches; ++batch) {
+    for (std::size_t batch = 0; batch < batches && !ended.load(); ++batch) {
         while (!judged[batch].load(std::memory_order_acquire)) {
             const std::size_t own = takeBatch();
             if (own < batches)
@@ -167,7 +171,8 @@ void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<D
                 std::this_thread::yield();
         }
         const std::size_t last = std::min(pieces.size(), (batch + 1) * kBatch);
-        for (std::size_t i = batch * kBatch; i < last; ++i) write(pieces[i]);
+        for (std::size_t i = batch * kBatch; i < last && !ended.load(); ++i)
+            if (!write(pieces[i])) ended.store(true);
     }
     for (std::thread& t : helpers) t.join();
 }

@@ -12,6 +12,7 @@
 #include "engine/rebuild/ReferencePruning.h"
 
 class CDocxParser;
+class MemoryAllowance;
 
 struct BodyPiece {
     std::uint32_t start = 0;  // index of its start token
@@ -50,8 +51,12 @@ std::int64_t ParagraphEndOffset(const BodyPiece& piece, const std::vector<DocTag
 // Judges every piece in the form in which it would be copied (its bytes up
 // to its own end tag, then WrittenEndTag): well-formed in a document whose
 // root declares rootBindings, and naming nothing that targets lacks; and
-// calls write for each piece, in order, as soon as its verdict is in. The
-// pieces are judged on a few threads, ahead of the writing.
+// calls write for each piece, in order, as soon as its verdict is in, until
+// write returns false (the pieces after it are neither judged nor written).
+// The pieces are judged on a few threads, ahead of the writing; what the
+// checks hold is taken from allowance, and a piece whose check cannot have
+// the memory it needs is judged as one that is not well-formed.
 void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<DocTag>& tags, std::string_view part,
                              const std::vector<xmlcheck::NamespaceBinding>& rootBindings,
-                             const PackageTargets& targets, const std::function<void(const BodyPiece&)>& write);
+                             const PackageTargets& targets, MemoryAllowance& allowance,
+                             const std::function<bool(const BodyPiece&)>& write);

@@ -8,13 +8,15 @@
 #include "engine/document/CDocxParser.h"
 #include "engine/document/XmlCheck.h"
 #include "engine/rebuild/BodyPieces.h"
+#include "engine/document/MemoryAllowance.h"
 #include "engine/rebuild/PartNames.h"
+#include "engine/rebuild/PartTree.h"
 #include "engine/rebuild/PlainParagraph.h"
 #include "engine/rebuild/ReferencePruning.h"
 #include "engine/rebuild/RelatedParts.h"
+#include "engine/rebuild/StopSignal.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/FolderWalk.h"
-#include "platform/core/PathReplace.h"
 #include "platform/core/Paths.h"
 
 namespace core = platform::core;
@@ -76,8 +78,9 @@ private:
 // declares, what the repaired package holds for references to name, and a
 // checker for the pieces that the writer makes itself.
 struct BodyContext {
-    explicit BodyContext(CDocxParser& e) : engine(e) {}
+    BodyContext(CDocxParser& e, const StopSignal& s) : engine(e), stop(s) {}
     CDocxParser& engine;
+    const StopSignal& stop;  // after a Stop no more pieces are written
     std::vector<xmlcheck::NamespaceBinding> rootBindings;
     PackageTargets targets;
     xmlcheck::XmlChecker checker{xmlcheck::XmlChecker::Mode::Fragment};
@@ -177,12 +180,16 @@ bool WriteDocumentPart(const std::string& path, std::string_view header, BodyCon
     // A document whose pieces outgrow the memory budget is not rebuilt.
     if (context.engine.MemoryBudgetExceeded()) ok = false;
     context.engine.RewindPartRelease();
+    // The checks of the pieces may hold what the budget has left.
+    MemoryAllowance allowance(context.engine.BytesLeft());
     if (ok)
-        JudgeAndWriteBodyPieces(pieces, tags, context.engine.DocumentBytes(), bodyBindings, context.targets,
+        JudgeAndWriteBodyPieces(pieces, tags, context.engine.DocumentBytes(), bodyBindings, context.targets, allowance,
                                 [&](const BodyPiece& piece) {
+                                    if (context.stop.Stopped()) return false;
                                     ok = WritePiece(out, context, piece) && ok;
                                     // The part below a written piece is not read again.
                                     context.engine.ReleasePartBelow(tags[piece.start].m_nPos);
+                                    return true;
                                 });
     context.engine.GiveBackBytes(PiecesBytes(pieces));
     out.Write(kBodyEnd);
@@ -204,65 +211,68 @@ std::vector<std::string> ListFiles(const std::string& folder) {
     return files;
 }
 
-// Makes every file of a damaged folder part whole before the folder moves:
-// a file that is not whole is replaced by the template's copy of it, or
+// Makes every file of a damaged folder part (source) whole before the folder
+// moves: a file that is not whole is replaced by the template's copy of it
+// (in templ, the template's folder of that part, when it has one), or
 // removed when the template has none.
-void KeepOnlyWholeFiles(const std::string& damagedFolder, const std::string& templateFolder) {
-    for (const std::string& name : ListFiles(damagedFolder)) {
-        const std::string damaged = core::JoinPath(damagedFolder, name);
-        if (IsWholePart(damaged)) continue;
-        const std::string templ = templateFolder.empty() ? std::string() : FindPartPath(templateFolder, name);
-        if (templ.empty() || !core::IsRegularFile(templ) || core::ReplacePath(templ, damaged) != 1) core::RemoveFile(damaged);
+void KeepOnlyWholeFiles(PartTree& damaged, const PartPath& source, PartTree& templateTree, const PartPath* templ) {
+    for (const std::string& name : ListFiles(source.path)) {
+        const PartPath file = damaged.Resolve(source, name);
+        if (IsWholePart(file.path)) continue;
+        const PartPath copy = templ ? templateTree.Resolve(*templ, name) : PartPath();
+        if (!copy.exists || copy.type != core::EntryType::File || MovePart(templateTree, copy, damaged, file) != 1)
+            damaged.RemoveFile(file);
     }
 }
 
 // Moves the damaged package's part over the template's when it is whole
 // (a folder: with its files made whole). Names are matched without regard
 // to letter case; the part takes the template's name when it has one.
-void MoveWholePart(const std::string& damagedFolder, const std::string& templateFolder, const std::string& part) {
-    const std::string source = FindPartPath(damagedFolder, part);
-    if (source.empty()) return;
-    bool present = false;
-    const std::string target = ResolvePartPath(templateFolder, part, present);
-    if (core::IsDirectory(source)) {
-        KeepOnlyWholeFiles(source, present ? target : std::string());
-    } else if (!IsWholePart(source)) {
+void MoveWholePart(PartTree& damaged, PartTree& templateTree, const std::string& part) {
+    const PartPath source = damaged.Find(part);
+    if (!source.exists) return;
+    const PartPath target = templateTree.Resolve(part);
+    if (source.type == core::EntryType::Directory) {
+        KeepOnlyWholeFiles(damaged, source, templateTree, target.exists ? &target : nullptr);
+    } else if (!IsWholePart(source.path)) {
         return;
     }
-    if (!core::IsDirectory(core::ParentOf(target))) core::MakeDirectories(core::ParentOf(target));
-    core::ReplacePath(source, target);
+    templateTree.MakeParentFolders(target);
+    MovePart(damaged, source, templateTree, target);
 }
 
 }  // namespace
 
 int RebuildDocxFolder(CDocxParser& engine, const std::string& damagedFolder, const std::string& templateFolder) {
-    bool templateHasDocument = false;
-    const std::string templateDocument = ResolvePartPath(templateFolder, kDocumentPart, templateHasDocument);
+    const StopSignal stop;
+    PartTree damaged(damagedFolder);
+    PartTree templateTree(templateFolder);
+    const PartPath templateDocument = templateTree.Resolve(kDocumentPart);
     std::string templateText;
-    if (!templateHasDocument || !core::ReadWholeFile(templateDocument, templateText)) return 0;
+    if (!templateDocument.exists || !core::ReadWholeFile(templateDocument.path, templateText)) return 0;
     const std::size_t bodyAt = templateText.find(kBodyStart);
     if (bodyAt == std::string::npos) return 0;
     templateText.resize(bodyAt);  // the header: declaration and document start tag
-    BodyContext context(engine);
+    BodyContext context(engine, stop);
     if (!xmlcheck::RootBindings(templateText, context.rootBindings)) return 0;
 
     // The parts first, so that the body's references can be held against
     // what the repaired package has.
-    for (const char* part : kMovedParts) MoveWholePart(damagedFolder, templateFolder, part);
+    for (const char* part : kMovedParts) MoveWholePart(damaged, templateTree, part);
     std::vector<RelatedPart> related;
-    MoveRelatedParts(damagedFolder, templateFolder, &related);
-    DropMissingOverrides(templateFolder);
-    AddRequiredOverrides(templateFolder, related);
+    MoveRelatedParts(damaged, templateTree, &related, &stop);
+    DropMissingOverrides(templateTree);
+    AddRequiredOverrides(templateTree, related);
 
-    if (!FindPartPath(damagedFolder, kDocumentPart).empty()) {
+    if (damaged.Find(kDocumentPart).exists) {
         std::string rels;
-        const std::string relsPath = FindPartPath(templateFolder, kDocumentRelationships);
-        if (!relsPath.empty()) core::ReadWholeFile(relsPath, rels);
+        const PartPath relsPath = templateTree.Find(kDocumentRelationships);
+        if (relsPath.exists) core::ReadWholeFile(relsPath.path, rels);
         context.targets = TargetsFromRelationships(rels, [&](const std::string& target) {
             const std::string part = ResolvePartTarget("word", target);
-            return !part.empty() && !FindPartPath(templateFolder, part).empty();
+            return !part.empty() && templateTree.Find(part).exists;
         });
-        if (!WriteDocumentPart(templateDocument, templateText, context)) return 0;
+        if (!WriteDocumentPart(templateDocument.path, templateText, context)) return 0;
     }
     std::vector<DocTag>().swap(engine.m_arrTags);
     return 1;

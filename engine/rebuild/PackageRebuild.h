@@ -17,7 +17,8 @@ class CDocxParser;
 //    not whole gives way to the template's copy); so do the parts that the
 //    moved relationship files name (see MoveRelatedParts); content-type
 //    overrides of parts the package lacks are dropped. Part names are
-//    matched without regard to ASCII letter case.
+//    matched without regard to ASCII letter case (PartTree: each folder of
+//    the two packages is listed once for the whole rebuild).
 //  - then word/document.xml becomes the template document's text before its
 //    first "<w:body>", "<w:body>", the paragraphs (each ending in " </w:p>")
 //    and tables (a nested table whole) copied from the engine's part, and
@@ -26,6 +27,10 @@ class CDocxParser;
 //    paragraph), and references to relationships, notes or comments that
 //    the package lacks are taken out. The document is checked whole as it
 //    is written to a temporary file, which is renamed over the old one.
+// After a Stop that comes while it runs, no more related parts are moved in
+// and no more pieces are written: the package stays whole, with what was
+// done before the Stop. (A Stop before it began has already cut the scan
+// short; the rebuild then runs to its end on what the scan found.)
 // Returns 0 when the template document cannot be read, holds no "<w:body>"
 // or does not start a well-formed document (nothing changed then), or when
 // the new document cannot be written or is not well-formed (the old one is

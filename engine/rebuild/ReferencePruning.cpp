@@ -1,6 +1,7 @@
 #include "engine/rebuild/ReferencePruning.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/rebuild/Relationships.h"
 #include "engine/rebuild/StartTags.h"
@@ -23,28 +24,29 @@ struct Frame {
     std::size_t start;     // its "<"
     std::size_t startEnd;  // past its start tag
     enum Action { Keep, Remove, Unwrap } action;
+    // 1 + the index of the innermost drawing, picture or object among the
+    // open elements up to this one; 0 when there is none.
+    std::size_t holder;
 };
 
-bool Contains(const std::vector<std::string>& list, std::string_view item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
+using Prefixes = std::unordered_set<std::string_view>;
 
 }  // namespace
 
 PackageTargets TargetsFromRelationships(std::string_view documentRels,
                                         const std::function<bool(const std::string& target)>& partExists) {
     PackageTargets targets;
-    for (const RelationshipElement& r : ParseRelationships(documentRels)) {
-        if (!r.external && !partExists(r.target)) continue;
+    ForEachRelationship(documentRels, [&](const RelationshipElement& r) {
+        if (!r.external && !partExists(r.target)) return;
         targets.relationshipIds.insert(r.id);
         if (r.external || r.type.size() <= kRelationshipType.size() ||
             r.type.compare(0, kRelationshipType.size(), kRelationshipType) != 0)
-            continue;
+            return;
         const std::string_view kind = std::string_view(r.type).substr(kRelationshipType.size());
         if (kind == "footnotes") targets.footnotes = true;
         if (kind == "endnotes") targets.endnotes = true;
         if (kind == "comments") targets.comments = true;
-    }
+    });
     return targets;
 }
 
@@ -72,10 +74,10 @@ std::string PruneReferences(std::string_view piece, const PackageTargets& target
                             const std::vector<NamespaceBinding>& outer) {
     // The prefixes of the two namespaces, wherever the piece or its
     // document's root declares them.
-    std::vector<std::string> relPrefixes, wordPrefixes;
+    Prefixes relPrefixes, wordPrefixes;
     for (const NamespaceBinding& b : outer) {
-        if (b.uri == xmlcheck::kRelationshipsNamespace) relPrefixes.push_back(b.prefix);
-        if (b.uri == xmlcheck::kWordNamespace) wordPrefixes.push_back(b.prefix);
+        if (b.uri == xmlcheck::kRelationshipsNamespace) relPrefixes.insert(b.prefix);
+        if (b.uri == xmlcheck::kWordNamespace) wordPrefixes.insert(b.prefix);
     }
 
     std::vector<Frame> open;
@@ -124,11 +126,13 @@ std::string PruneReferences(std::string_view piece, const PackageTargets& target
         const std::vector<TagAttribute>& attributes = tag.attributes;
         for (const TagAttribute& a : attributes) {
             if (docxml::PrefixOf(a.name) != "xmlns") continue;
-            if (a.value == xmlcheck::kRelationshipsNamespace) relPrefixes.emplace_back(docxml::LocalOf(a.name));
-            if (a.value == xmlcheck::kWordNamespace) wordPrefixes.emplace_back(docxml::LocalOf(a.name));
+            if (a.value == xmlcheck::kRelationshipsNamespace) relPrefixes.insert(docxml::LocalOf(a.name));
+            if (a.value == xmlcheck::kWordNamespace) wordPrefixes.insert(docxml::LocalOf(a.name));
         }
-        Frame frame{docxml::LocalOf(tag.name), Contains(wordPrefixes, docxml::PrefixOf(tag.name)), i, tagEnd,
-                    Frame::Keep};
+        Frame frame{docxml::LocalOf(tag.name), wordPrefixes.count(docxml::PrefixOf(tag.name)) != 0, i, tagEnd,
+                    Frame::Keep, open.empty() ? 0 : open.back().holder};
+        if (frame.inWordNamespace && (frame.local == "drawing" || frame.local == "pict" || frame.local == "object"))
+            frame.holder = open.size() + 1;
 
         bool missing = false;
         bool declares = false;
@@ -136,7 +140,7 @@ std::string PruneReferences(std::string_view piece, const PackageTargets& target
         for (const TagAttribute& a : attributes) {
             const std::string_view attributePrefix = docxml::PrefixOf(a.name), local = docxml::LocalOf(a.name);
             if (attributePrefix == "xmlns" || (attributePrefix.empty() && local == "xmlns")) declares = true;
-            if ((local == "id" || local == "embed" || local == "link") && Contains(relPrefixes, attributePrefix) &&
+            if ((local == "id" || local == "embed" || local == "link") && relPrefixes.count(attributePrefix) &&
                 !targets.relationshipIds.count(std::string(a.value))) {
                 missing = true;
                 link = &a;
@@ -149,16 +153,9 @@ std::string PruneReferences(std::string_view piece, const PackageTargets& target
         }
         if (missing) {
             // Inside a drawing, picture or object the whole of it goes.
-            Frame* holder = nullptr;
-            for (std::size_t k = open.size(); k-- > 0;) {
-                const Frame& f = open[k];
-                if (f.inWordNamespace && (f.local == "drawing" || f.local == "pict" || f.local == "object")) {
-                    holder = &open[k];
-                    break;
-                }
-            }
+            const std::size_t holder = open.empty() ? 0 : open.back().holder;
             if (holder) {
-                holder->action = Frame::Remove;
+                open[holder - 1].action = Frame::Remove;
             } else if (frame.inWordNamespace && frame.local == "hyperlink" && !empty) {
                 if (declares && link) {
                     // Its children may use what it declares: only the attribute goes.

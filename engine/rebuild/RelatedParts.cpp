@@ -1,15 +1,17 @@
 #include "engine/rebuild/RelatedParts.h"
 
 #include <deque>
-#include <set>
+#include <unordered_set>
 
 #include "engine/document/XmlBytes.h"
 #include "engine/rebuild/PartNames.h"
+#include "engine/rebuild/PartTree.h"
 #include "engine/rebuild/RelationshipContentTypes.h"
 #include "engine/rebuild/Relationships.h"
 #include "engine/rebuild/StartTags.h"
+#include "engine/rebuild/StopSignal.h"
+#include "platform/core/AsciiCase.h"
 #include "platform/core/ByteFile.h"
-#include "platform/core/PathReplace.h"
 #include "platform/core/Paths.h"
 
 namespace core = platform::core;
@@ -20,6 +22,7 @@ using docxml::HexDigitValue;
 
 // %XX sequences decoded; "" when a sequence would give a zero byte.
 std::string PercentDecode(const std::string& text) {
+    if (text.find('%') == std::string::npos) return text;
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
@@ -48,28 +51,28 @@ std::string RelationshipsOf(const std::string& part) {
     return folder.empty() ? rels : folder + "/" + rels;
 }
 
-// Makes part present in the rebuilt folder, moving it from the damaged
-// folder when only that has it whole.
-bool BringPart(const std::string& damagedFolder, const std::string& rebuiltFolder, const std::string& part) {
-    bool present = false;
-    const std::string rebuilt = ResolvePartPath(rebuiltFolder, part, present);
-    if (present && core::IsRegularFile(rebuilt)) return true;
-    const std::string damaged = FindPartPath(damagedFolder, part);
-    if (damaged.empty() || !IsWholePart(damaged)) return false;
-    const std::string parent = core::ParentOf(rebuilt);
-    if (!core::IsDirectory(parent) && !core::MakeDirectories(parent)) return false;
-    return core::ReplacePath(damaged, rebuilt) == 1;
+// Makes part present in the rebuilt package, moving it from the damaged
+// package when only that has it whole (and no Stop came).
+bool BringPart(PartTree& damaged, PartTree& rebuilt, const std::string& part, const StopSignal* stop) {
+    const PartPath present = rebuilt.Find(part);
+    if (present.exists && present.type == core::EntryType::File) return true;
+    if (stop && stop->Stopped()) return false;
+    const PartPath source = damaged.Find(part);
+    if (!source.exists || !IsWholePart(source.path)) return false;
+    const PartPath target = present.exists ? present : rebuilt.Resolve(part);
+    if (!rebuilt.MakeParentFolders(target)) return false;
+    return MovePart(damaged, source, rebuilt, target) == 1;
 }
 
-// The part that target names, present in the rebuilt folder afterwards, or "".
-std::string BringTarget(const std::string& damagedFolder, const std::string& rebuiltFolder,
-                        const std::string& baseFolder, const std::string& target) {
+// The part that target names, present in the rebuilt package afterwards, or "".
+std::string BringTarget(PartTree& damaged, PartTree& rebuilt, const std::string& baseFolder,
+                        const std::string& target, const StopSignal* stop) {
     std::string part = ResolvePartTarget(baseFolder, target);
-    if (!part.empty() && BringPart(damagedFolder, rebuiltFolder, part)) return part;
+    if (!part.empty() && BringPart(damaged, rebuilt, part, stop)) return part;
     const std::string decoded = PercentDecode(target);
     if (decoded.empty() || decoded == target) return "";
     part = ResolvePartTarget(baseFolder, decoded);
-    if (!part.empty() && BringPart(damagedFolder, rebuiltFolder, part)) return part;
+    if (!part.empty() && BringPart(damaged, rebuilt, part, stop)) return part;
     return "";
 }
 
@@ -84,74 +87,80 @@ bool ReplaceFileContent(const std::string& path, const std::string& content) {
 }  // namespace
 
 std::string ResolvePartTarget(const std::string& baseFolder, const std::string& target) {
-    std::string path = target.substr(0, target.find('#'));
-    if (path.empty() || path.find('\0') != std::string::npos) return "";
+    const std::string_view path = std::string_view(target).substr(0, target.find('#'));
+    if (path.empty() || path.find('\0') != std::string_view::npos) return "";
     // A scheme ("http:", "file:") names no part of the package.
     const std::size_t colon = path.find(':');
-    if (colon != std::string::npos && colon < path.find('/')) return "";
+    if (colon != std::string_view::npos && colon < path.find('/')) return "";
 
-    std::vector<std::string> segments;
-    if (path[0] != '/') {
+    std::vector<std::string_view> segments;
+    const auto each = [](std::string_view text, const auto& visit) {
         std::size_t start = 0;
-        while (start < baseFolder.size()) {
-            std::size_t slash = baseFolder.find('/', start);
-            if (slash == std::string::npos) slash = baseFolder.size();
-            if (slash > start) segments.push_back(baseFolder.substr(start, slash - start));
+        while (start <= text.size()) {
+            std::size_t slash = text.find('/', start);
+            if (slash == std::string_view::npos) slash = text.size();
+            if (!visit(text.substr(start, slash - start))) return false;
             start = slash + 1;
         }
-    }
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        const std::string segment = path.substr(start, slash - start);
+        return true;
+    };
+    if (path[0] != '/')
+        each(baseFolder, [&](std::string_view segment) {
+            if (!segment.empty()) segments.push_back(segment);
+            return true;
+        });
+    const bool inside = each(path, [&](std::string_view segment) {
         if (segment == "..") {
-            if (segments.empty()) return "";  // above the package root
+            if (segments.empty()) return false;  // above the package root
             segments.pop_back();
         } else if (!segment.empty() && segment != ".") {
             segments.push_back(segment);
         }
-        start = slash + 1;
+        return true;
+    });
+    if (!inside || segments.empty() || path.back() == '/') return "";
+    std::string out(segments[0]);
+    for (std::size_t i = 1; i < segments.size(); ++i) {
+        out += '/';
+        out += segments[i];
     }
-    if (segments.empty() || path.back() == '/') return "";
-    std::string out = segments[0];
-    for (std::size_t i = 1; i < segments.size(); ++i) out += "/" + segments[i];
     return out;
 }
 
-void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebuiltFolder,
-                      std::vector<RelatedPart>* reached) {
+void MoveRelatedParts(PartTree& damaged, PartTree& rebuilt, std::vector<RelatedPart>* reached,
+                      const StopSignal* stop) {
     std::deque<std::string> pending = {"_rels/.rels"};
-    std::set<std::string> seen(pending.begin(), pending.end());
+    std::unordered_set<std::string> seen(pending.begin(), pending.end());
     while (!pending.empty()) {
         const std::string relsPath = pending.front();
         pending.pop_front();
-        const std::string relsFile = FindPartPath(rebuiltFolder, relsPath);
+        const PartPath relsFile = rebuilt.Find(relsPath);
         std::string xml;
-        if (relsFile.empty() || !core::IsRegularFile(relsFile) || !core::ReadWholeFile(relsFile, xml)) continue;
+        if (!relsFile.exists || relsFile.type != core::EntryType::File || !core::ReadWholeFile(relsFile.path, xml))
+            continue;
         const std::string baseFolder = SourceFolderOfRelationships(relsPath);
 
         std::string kept;
         std::size_t copiedUpTo = 0;
         bool dropped = false;
-        for (const RelationshipElement& element : ParseRelationships(xml)) {
-            if (element.external) continue;
-            const std::string part = BringTarget(damagedFolder, rebuiltFolder, baseFolder, element.target);
+        ForEachRelationship(xml, [&](const RelationshipElement& element) {
+            if (element.external) return;
+            const std::string part = BringTarget(damaged, rebuilt, baseFolder, element.target, stop);
             if (part.empty()) {
                 kept.append(xml, copiedUpTo, element.begin - copiedUpTo);
                 copiedUpTo = element.end;
                 dropped = true;
-                continue;
+                return;
             }
             if (reached) reached->push_back({part, element.type});
             const std::string partRels = RelationshipsOf(part);
-            if (!seen.insert(partRels).second) continue;
-            BringPart(damagedFolder, rebuiltFolder, partRels);
+            if (!seen.insert(partRels).second) return;
+            BringPart(damaged, rebuilt, partRels, stop);
             pending.push_back(partRels);
-        }
+        });
         if (dropped) {
             kept.append(xml, copiedUpTo, std::string::npos);
-            ReplaceFileContent(relsFile, kept);
+            ReplaceFileContent(relsFile.path, kept);
         }
     }
 }
@@ -163,15 +172,6 @@ namespace {
 std::pair<std::string, std::string> OverridePart(const docxml::ElementSpan& span) {
     const std::string name = span.Attribute("PartName");
     return {ResolvePartTarget("", name), ResolvePartTarget("", PercentDecode(name))};
-}
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 // text with the characters that would end an attribute value escaped.
@@ -189,48 +189,43 @@ std::string AttributeText(const std::string& text) {
 
 }  // namespace
 
-void AddRequiredOverrides(const std::string& packageFolder, const std::vector<RelatedPart>& parts) {
-    const std::string path = FindPartPath(packageFolder, "[Content_Types].xml");
+void AddRequiredOverrides(PartTree& package, const std::vector<RelatedPart>& parts) {
+    const PartPath types = package.Find("[Content_Types].xml");
     std::string xml;
-    if (path.empty() || !core::ReadWholeFile(path, xml)) return;
+    if (!types.exists || !core::ReadWholeFile(types.path, xml)) return;
     const std::size_t typesEnd = xml.rfind("</Types>");
     if (typesEnd == std::string::npos) return;
-    std::vector<std::string> named;  // parts that an Override names
-    for (const docxml::ElementSpan& span : docxml::ParseElements(xml, "Override")) {
+    std::unordered_set<std::string> named;  // parts that an Override names, in lower case
+    docxml::ForEachElement(xml, "Override", [&named](const docxml::ElementSpan& span) {
         const auto [part, decoded] = OverridePart(span);
-        named.push_back(part);
-        named.push_back(decoded);
-    }
+        named.insert(core::ToLowerAscii(part));
+        named.insert(core::ToLowerAscii(decoded));
+    });
     std::string added;
     for (const RelatedPart& related : parts) {
         const std::string_view type = RequiredContentType(related.relationshipType);
-        if (type.empty() || FindPartPath(packageFolder, related.part).empty()) continue;
-        bool typed = false;
-        for (const std::string& n : named) typed = typed || SameIgnoringAsciiCase(n, related.part);
-        if (typed) continue;
+        if (type.empty() || !package.Find(related.part).exists) continue;
+        if (!named.insert(core::ToLowerAscii(related.part)).second) continue;  // typed already
         added += "<Override PartName=\"/" + AttributeText(related.part) + "\" ContentType=\"" + std::string(type) + "\"/>";
-        named.push_back(related.part);
     }
     if (added.empty()) return;
     xml.insert(typesEnd, added);
-    ReplaceFileContent(path, xml);
+    ReplaceFileContent(types.path, xml);
 }
 
-void DropMissingOverrides(const std::string& packageFolder) {
-    const std::string path = FindPartPath(packageFolder, "[Content_Types].xml");
+void DropMissingOverrides(PartTree& package) {
+    const PartPath types = package.Find("[Content_Types].xml");
     std::string xml;
-    if (path.empty() || !core::ReadWholeFile(path, xml)) return;
+    if (!types.exists || !core::ReadWholeFile(types.path, xml)) return;
     std::string kept;
     std::size_t copiedUpTo = 0;
-    for (const docxml::ElementSpan& span : docxml::ParseElements(xml, "Override")) {
+    docxml::ForEachElement(xml, "Override", [&](const docxml::ElementSpan& span) {
         const auto [part, decoded] = OverridePart(span);
-        if ((!part.empty() && !FindPartPath(packageFolder, part).empty()) ||
-            (!decoded.empty() && !FindPartPath(packageFolder, decoded).empty()))
-            continue;
+        if ((!part.empty() && package.Find(part).exists) || (!decoded.empty() && package.Find(decoded).exists)) return;
         kept.append(xml, copiedUpTo, span.begin - copiedUpTo);
         copiedUpTo = span.end;
-    }
+    });
     if (copiedUpTo == 0) return;
     kept.append(xml, copiedUpTo, std::string::npos);
-    ReplaceFileContent(path, kept);
+    ReplaceFileContent(types.path, kept);
 }

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+class PartTree;
+class StopSignal;
+
 // Starting from the package relationships (_rels/.rels) of the rebuilt
 // package folder, follows every internal relationship: a target that the
 // rebuilt folder lacks is moved in from the damaged package folder (with the
@@ -11,27 +14,29 @@
 // relationship whose target is in neither folder is dropped from its file.
 // Relationship files of the parts reached are followed the same way.
 // Targets that would lie outside the package count as missing. Part names
-// are matched without regard to ASCII letter case, and only a whole part
-// (IsWholePart) is moved.
+// are matched without regard to ASCII letter case (see PartTree), and only
+// a whole part (IsWholePart) is moved. After a Stop (stop, when given)
+// nothing more is moved: the walk only drops the relationships whose targets
+// the rebuilt folder lacks.
 // reached, when given, receives every part that a followed relationship
 // names and the rebuilt folder holds, with that relationship's type.
 struct RelatedPart {
     std::string part;              // package path, no leading "/"
     std::string relationshipType;  // the Type attribute
 };
-void MoveRelatedParts(const std::string& damagedFolder, const std::string& rebuiltFolder,
-                      std::vector<RelatedPart>* reached = nullptr);
+void MoveRelatedParts(PartTree& damaged, PartTree& rebuilt, std::vector<RelatedPart>* reached = nullptr,
+                      const StopSignal* stop = nullptr);
 
-// Drops from the content types ([Content_Types].xml) of the package folder
-// every Override whose part the folder does not hold.
-void DropMissingOverrides(const std::string& packageFolder);
+// Drops from the content types ([Content_Types].xml) of the package every
+// Override whose part the package does not hold.
+void DropMissingOverrides(PartTree& package);
 
-// Adds to the content types of the package folder an Override for each of
-// parts that the folder holds, whose relationship requires a content type
+// Adds to the content types of the package an Override for each of parts
+// that the package holds, whose relationship requires a content type
 // (RequiredContentType) and that no Override names yet; the parts that the
 // rebuild moved in would otherwise be typed only by their extension's
 // Default (application/xml), which a strict reader refuses.
-void AddRequiredOverrides(const std::string& packageFolder, const std::vector<RelatedPart>& parts);
+void AddRequiredOverrides(PartTree& package, const std::vector<RelatedPart>& parts);
 
 // The package path (no leading "/") that target names from a part in
 // baseFolder ("" for the package root, else without trailing "/"); "" when

@@ -2,17 +2,21 @@
 
 #include "engine/rebuild/StartTags.h"
 
-std::vector<RelationshipElement> ParseRelationships(std::string_view xml) {
-    std::vector<RelationshipElement> out;
-    for (const docxml::ElementSpan& span : docxml::ParseElements(xml, "Relationship")) {
-        RelationshipElement element;
+void ForEachRelationship(std::string_view xml, const std::function<void(const RelationshipElement&)>& visit) {
+    RelationshipElement element;
+    docxml::ForEachElement(xml, "Relationship", [&](const docxml::ElementSpan& span) {
         element.begin = span.begin;
         element.end = span.end;
         element.target = span.Attribute("Target");
         element.external = span.Attribute("TargetMode") == "External";
         element.id = span.Attribute("Id");
         element.type = span.Attribute("Type");
-        out.push_back(std::move(element));
-    }
+        visit(element);
+    });
+}
+
+std::vector<RelationshipElement> ParseRelationships(std::string_view xml) {
+    std::vector<RelationshipElement> out;
+    ForEachRelationship(xml, [&out](const RelationshipElement& element) { out.push_back(element); });
     return out;
 }

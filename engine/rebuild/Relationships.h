@@ -1,6 +1,7 @@
 #pragma once
 // Reads the Relationship elements of a relationship part (a ".rels" file).
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,5 +16,8 @@ struct RelationshipElement {
     std::string type;       // the Type attribute, entities decoded
 };
 
+// Calls visit for each complete Relationship element of a relationship
+// file, in order, without holding them all.
+void ForEachRelationship(std::string_view xml, const std::function<void(const RelationshipElement&)>& visit);
 // The complete Relationship elements of a relationship file, in order.
 std::vector<RelationshipElement> ParseRelationships(std::string_view xml);

@@ -80,17 +80,19 @@ bool ReadStartTag(std::string_view xml, std::size_t at, StartTag& tag) {
     return false;
 }
 
-std::string ElementSpan::Attribute(std::string_view name) const {
+const std::string& ElementSpan::Attribute(std::string_view name) const {
+    static const std::string kNone;
     for (const auto& [n, v] : attributes)
         if (n == name) return v;
-    return {};
+    return kNone;
 }
 
-std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view elementName) {
+void ForEachElement(std::string_view xml, std::string_view elementName,
+                    const std::function<void(const ElementSpan&)>& visit) {
     const std::string open = "<" + std::string(elementName);
     const std::string close = "</" + std::string(elementName);
-    std::vector<ElementSpan> out;
     StartTag tag;
+    ElementSpan element;
     std::size_t at = 0;
     while ((at = xml.find(open, at)) != std::string_view::npos) {
         std::size_t pos = at + open.size();
@@ -100,10 +102,13 @@ std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view el
             continue;
         }
         if (!ReadStartTag(xml, at, tag)) break;  // cut off inside the start tag
-        ElementSpan element;
         element.begin = at;
-        for (const TagAttribute& a : tag.attributes)
-            element.attributes.emplace_back(std::string(a.name), DecodeXmlText(a.value));
+        // The strings of the element before are written over, not made anew.
+        element.attributes.resize(tag.attributes.size());
+        for (std::size_t i = 0; i < tag.attributes.size(); ++i) {
+            element.attributes[i].first.assign(tag.attributes[i].name);
+            DecodeXmlText(tag.attributes[i].value, element.attributes[i].second);
+        }
         pos = tag.end;
         if (!tag.empty) {
             const std::size_t end = xml.find(close, pos);
@@ -113,18 +118,33 @@ std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view el
             pos = gt + 1;
         }
         element.end = pos;
-        out.push_back(std::move(element));
+        visit(element);
         at = pos;
     }
+}
+
+std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view elementName) {
+    std::vector<ElementSpan> out;
+    ForEachElement(xml, elementName, [&out](const ElementSpan& element) { out.push_back(element); });
     return out;
 }
 
 std::string DecodeXmlText(std::string_view value) {
+    std::string out;
+    DecodeXmlText(value, out);
+    return out;
+}
+
+void DecodeXmlText(std::string_view value, std::string& out) {
     static const struct {
         const char* name;
         char ch;
     } kEntities[] = {{"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
-    std::string out;
+    if (value.find('&') == std::string_view::npos) {
+        out.assign(value);
+        return;
+    }
+    out.clear();
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] != '&') {
             out.push_back(value[i]);
@@ -158,7 +178,6 @@ std::string DecodeXmlText(std::string_view value) {
         }
         if (!decoded) out.push_back('&');
     }
-    return out;
 }
 
 }  // namespace docxml

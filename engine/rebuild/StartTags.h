@@ -3,6 +3,7 @@
 // damaged: names and values are taken as they are written, without checking
 // them (XmlCheck decides whether XML is well-formed).
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,16 +44,21 @@ struct ElementSpan {
     std::size_t begin = 0, end = 0;
     std::vector<std::pair<std::string, std::string>> attributes;
     // The value of the attribute written with this name; empty when none.
-    std::string Attribute(std::string_view name) const;
+    const std::string& Attribute(std::string_view name) const;
 };
 
-// The complete elements of this name in xml, in order (their contents are
-// not looked into); reading stops at the first one that is cut off or whose
-// start tag ReadStartTag cannot read.
+// Calls visit for each complete element of this name in xml, in order
+// (their contents are not looked into); reading stops at the first one that
+// is cut off or whose start tag ReadStartTag cannot read.
+void ForEachElement(std::string_view xml, std::string_view elementName,
+                    const std::function<void(const ElementSpan&)>& visit);
+// The same elements in a list.
 std::vector<ElementSpan> ParseElements(std::string_view xml, std::string_view elementName);
 
 // An attribute value with the XML entity and character references decoded;
 // an unknown reference is kept as written.
 std::string DecodeXmlText(std::string_view value);
+// The same, written over out.
+void DecodeXmlText(std::string_view value, std::string& out);
 
 }  // namespace docxml

@@ -238,6 +238,8 @@ int ImageList::AddIcon(const QIcon& icon) {
 // ---- ListCtrl ----
 
 ListCtrl::ListCtrl(View view, bool singleSelection, QWidget* parent) : QFrame(parent), m_view(view) {
+    m_followTimer.setSingleShot(true);
+    QObject::connect(&m_followTimer, &QTimer::timeout, this, [this] { CatchUp(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QAbstractItemView* itemView = nullptr;
@@ -384,6 +386,25 @@ void ListCtrl::SetItemSelected(int index, bool selected) {
         m_report->topLevelItem(index)->setSelected(selected);
     else
         m_icons->item(index)->setSelected(selected);
+}
+
+int ListCtrl::AppendFollowing(const std::string& text) {
+    const int index = InsertItem(GetItemCount(), text);
+    if (m_followTimer.isActive()) return index;  // catching up is due already
+    if (m_sinceCatchUp.isValid() && m_sinceCatchUp.elapsed() < kFollowIntervalMs) {
+        setUpdatesEnabled(false);
+        m_followTimer.start(kFollowIntervalMs - static_cast<int>(m_sinceCatchUp.elapsed()));
+    } else {
+        CatchUp();
+    }
+    return index;
+}
+
+void ListCtrl::CatchUp() {
+    m_followTimer.stop();
+    if (!updatesEnabled()) setUpdatesEnabled(true);
+    EnsureVisible(GetItemCount() - 1);
+    m_sinceCatchUp.start();
 }
 
 void ListCtrl::EnsureVisible(int index) {

@@ -2,11 +2,13 @@
 // The controls that page templates create: image and icon buttons (with an
 // optional drop-down menu), a clamping progress bar, a list control with a
 // report and an icon view, and an image list. UI thread only.
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QIcon>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -118,10 +120,23 @@ public:
     int GetNextSelectedItem(int after) const;
     void SetItemSelected(int index, bool selected);
     void EnsureVisible(int index);
+    // Appends an item and keeps the last item in view, as a log that grows
+    // a line at a time. Each scroll lays out the whole list and each redraw
+    // draws it again, so while items keep coming the list is scrolled and
+    // redrawn at most every kFollowIntervalMs, and once more after the last
+    // one; the items themselves are there at once. Returns its index.
+    int AppendFollowing(const std::string& text);
+    static constexpr int kFollowIntervalMs = 100;
+    // Brings the last item into view and the list's drawing up to date at
+    // once (when no more items are coming).
+    void CatchUp();
     QAbstractItemView* ItemView() const;
 
 private:
+
     View m_view;
+    QTimer m_followTimer;          // the catching up put off while items keep coming
+    QElapsedTimer m_sinceCatchUp;  // invalid before the first
     QTreeWidget* m_report = nullptr;
     QListWidget* m_icons = nullptr;
     const ImageList* m_images = nullptr;

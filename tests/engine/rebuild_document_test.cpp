@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/document/CDocxParser.h"
+#include "engine/rebuild/BodyPieces.h"
+#include "engine/document/MemoryAllowance.h"
 #include "engine/rebuild/PackageRebuild.h"
 #include "engine/rebuild/PartNames.h"
 #include "parser_test_util.h"
@@ -279,6 +281,42 @@ TEST_F(Rebuild, PiecesThatAreNotWellFormedKeepOnlyTheirText) {
         ASSERT_TRUE(core::ReadWholeFile(tmpl + "/word/document.xml", text));
         EXPECT_EQ(text, Rebuilt(Copied(kP1) + c.written));
     }
+}
+
+TEST_F(Rebuild, PieceWhoseCheckOutgrowsTheBudgetKeepsOnlyItsText) {
+    // Its start tag carries 200,000 attributes: within a budget of 4 MiB
+    // its check cannot have the memory it needs, so it is written as a
+    // piece that could not be checked; the pieces around it are copied.
+    std::string large = "<w:p w:rsidR=\"1\"";
+    for (int i = 0; i < 200000; ++i) large += " n" + std::to_string(i) + "=\"1\"";
+    large += "><w:r><w:t>many</w:t></w:r></w:p>";
+    CDocxParser::SetMemoryBudgetOverride(std::size_t(4) << 20);
+    Prepare(kDamagedHead + kP1 + large + kP2 + kDamagedSection);
+    CDocxParser::SetMemoryBudgetOverride(0);
+    EXPECT_EQ(RebuildDocxFolder(m_engine, m_damaged, m_template), 1);
+    EXPECT_FALSE(m_engine.MemoryBudgetExceeded());
+    EXPECT_EQ(RebuiltDocument(), Rebuilt(Copied(kP1) + Plain("many") + Copied(kP2)));
+}
+
+TEST(BodyPieces, WritingEndsWhenTheWriterWantsNoMore) {
+    // More pieces than one batch, so that helpers judge ahead of the writer.
+    std::string body;
+    for (int i = 0; i < 10000; ++i) body += kP1;
+    TempDir dir;
+    ASSERT_TRUE(WriteTree(dir.path(), {{"document.xml", kDamagedHead + body + kDamagedSection}}));
+    parsertest::RunningFlag running;
+    CDocxParser engine;
+    ASSERT_EQ(engine.OpenDocumentXml(dir / "document.xml"), 1);
+    engine.ScanTags();
+    engine.PruneTableTags();
+    std::vector<BodyPiece> pieces = PlanBodyPieces(engine);
+    ASSERT_EQ(pieces.size(), 10000u);
+    MemoryAllowance allowance(std::size_t(64) << 20);
+    int written = 0;
+    JudgeAndWriteBodyPieces(pieces, engine.m_arrTags, engine.DocumentBytes(), {}, PackageTargets{}, allowance,
+                            [&](const BodyPiece&) { return ++written < 3000; });
+    EXPECT_EQ(written, 3000);
+    engine.GiveBackBytes(PiecesBytes(pieces));
 }
 
 TEST_F(Rebuild, ReferencesToWhatThePackageLacksAreTakenOut) {

@@ -7,8 +7,10 @@
 
 #include "engine/document/CDocxParser.h"
 #include "engine/rebuild/PackageRebuild.h"
+#include "engine/rebuild/PartTree.h"
 #include "engine/rebuild/RelatedParts.h"
 #include "engine/rebuild/Relationships.h"
+#include "engine/rebuild/StopSignal.h"
 #include "parser_test_util.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/PathReplace.h"
@@ -159,19 +161,109 @@ TEST_F(RebuildMoves, DamagedPartsAndTheirRelatedPartsReplaceTheTemplates) {
     EXPECT_TRUE(m_engine.m_arrTags.empty());
 }
 
+TEST(RebuildParts, PartsSpreadOverWordAndWordInCapitalsAreFoundWhereTheyAre) {
+    TempDir dir;
+    const std::string damaged = dir / "d";
+    const std::string tmpl = dir / "t";
+    const std::string documentRels = kRelsHead + Rel("rId1", "styles.xml") + Rel("rId2", "media/image1.png") +
+                                     Rel("rId3", "header1.xml") + kRelsTail;
+    const std::string headerRels = kRelsHead + Rel("rId1", "media/image2.png") + kRelsTail;
+    ASSERT_TRUE(WriteTree(damaged, Wrapped({
+                                       {"_rels/.rels", kRelsHead + Rel("rId1", "word/document.xml") + kRelsTail},
+                                       {"word/document.xml", kDamagedDocument},
+                                       {"word/_rels/document.xml.rels", documentRels},
+                                       {"word/media/image2.png", "D png2"},
+                                       {"Word/styles.xml", "D styles"},
+                                       {"Word/header1.xml", "D header"},
+                                       {"Word/_rels/header1.xml.rels", headerRels},
+                                       {"Word/media/image1.png", "D png1"},
+                                   })));
+    ASSERT_TRUE(WriteTree(tmpl, TemplateTree()));
+    parsertest::RunningFlag running;
+    CDocxParser engine;
+    ASSERT_EQ(engine.OpenDocumentXml(damaged + "/word/document.xml"), 1);
+    engine.ScanTags();
+    engine.PruneTableTags();
+    ASSERT_EQ(RebuildDocxFolder(engine, damaged, tmpl), 1);
+    FileTree expected = TemplateTree();
+    expected.erase("_rels/template-only.rels");
+    expected.insert_or_assign("_rels/.rels", kRelsHead + Rel("rId1", "word/document.xml") + kRelsTail);
+    expected.insert_or_assign("word/document.xml",
+                              kDocumentHead + "<w:body><w:p w:rsidR=\"1\">x </w:p></w:body></w:document>");
+    expected.insert_or_assign("word/_rels/document.xml.rels", documentRels);
+    expected.insert_or_assign("word/styles.xml", "<x>D styles</x>");
+    expected.insert_or_assign("word/header1.xml", "<x>D header</x>");
+    expected.insert_or_assign("word/_rels/header1.xml.rels", headerRels);
+    expected.insert_or_assign("word/media/image1.png", "D png1");
+    expected.insert_or_assign("word/media/image2.png", "D png2");
+    EXPECT_EQ(ReadTree(tmpl), expected);
+    EXPECT_EQ(ReadTree(damaged), (FileTree{{"word/document.xml", kDamagedDocument}}));
+}
+
+TEST(RelatedParts, RelationshipsOfAPartAreFoundInARelsFolderInCapitals) {
+    TempDir dir;
+    const std::string headerRels = kRelsHead + Rel("rId1", "media/image1.png") + kRelsTail;
+    ASSERT_TRUE(WriteTree(dir / "t", {{"_rels/.rels", kRelsHead + Rel("rId1", "word/document.xml") + kRelsTail},
+                                      {"word/document.xml", "d"},
+                                      {"word/_rels/document.xml.rels", kRelsHead + Rel("rId1", "header1.xml") + kRelsTail}}));
+    ASSERT_TRUE(WriteTree(dir / "d", {{"word/header1.xml", "<hdr/>"},
+                                      {"word/_RELS/header1.xml.rels", headerRels},
+                                      {"word/media/image1.png", "png"}}));
+    PartTree damaged(dir / "d"), rebuilt(dir / "t");
+    parsertest::RunningFlag running;
+    MoveRelatedParts(damaged, rebuilt);
+    const FileTree expected = {
+        {"_rels/.rels", kRelsHead + Rel("rId1", "word/document.xml") + kRelsTail},
+        {"word/document.xml", "d"},
+        {"word/_rels/document.xml.rels", kRelsHead + Rel("rId1", "header1.xml") + kRelsTail},
+        {"word/header1.xml", "<hdr/>"},
+        {"word/_rels/header1.xml.rels", headerRels},
+        {"word/media/image1.png", "png"},
+    };
+    EXPECT_EQ(ReadTree(dir / "t"), expected);
+    EXPECT_TRUE(ReadTree(dir / "d").empty());
+}
+
 TEST(RelatedParts, MissingTargetIsDroppedFromThePackageRelationships) {
     TempDir dir;
     const std::string rels = kRelsHead + Rel("rId1", "word/document.xml") + Rel("rId2", "docProps/app.xml") +
                              Rel("rId3", "docProps/thumbnail.jpeg") + kRelsTail;
     ASSERT_TRUE(WriteTree(dir / "t", {{"_rels/.rels", rels}, {"word/document.xml", "d"}, {"docProps/app.xml", "a"}}));
     ASSERT_TRUE(core::MakeDirectories(dir / "d"));
-    MoveRelatedParts(dir / "d", dir / "t");
+    PartTree damaged(dir / "d"), rebuilt(dir / "t");
+    MoveRelatedParts(damaged, rebuilt);
     const FileTree expected = {
         {"_rels/.rels", kRelsHead + Rel("rId1", "word/document.xml") + Rel("rId2", "docProps/app.xml") + kRelsTail},
         {"word/document.xml", "d"},
         {"docProps/app.xml", "a"},
     };
     EXPECT_EQ(ReadTree(dir / "t"), expected);
+}
+
+TEST(RelatedParts, AfterAStopDuringTheWalkNothingMoreIsMovedAndMissingTargetsAreDropped) {
+    const std::string rels = kRelsHead + Rel("rId1", "word/document.xml") + Rel("rId2", "docProps/app.xml") + kRelsTail;
+    // Stopped while the walk runs, or before it began (then it runs as usual).
+    for (const bool stopDuringTheWalk : {true, false}) {
+        SCOPED_TRACE(stopDuringTheWalk);
+        TempDir dir;
+        ASSERT_TRUE(WriteTree(dir / "t", {{"_rels/.rels", rels}, {"word/document.xml", "d"}}));
+        ASSERT_TRUE(WriteTree(dir / "d", {{"docProps/app.xml", "<app/>"}}));
+        parsertest::RunningFlag running;
+        if (!stopDuringTheWalk) running.Stop();
+        const StopSignal stop;
+        running.Stop();
+        PartTree damaged(dir / "d"), rebuilt(dir / "t");
+        MoveRelatedParts(damaged, rebuilt, nullptr, &stop);
+        if (stopDuringTheWalk) {
+            EXPECT_EQ(ReadTree(dir / "t"),
+                      (FileTree{{"_rels/.rels", kRelsHead + Rel("rId1", "word/document.xml") + kRelsTail},
+                                {"word/document.xml", "d"}}));
+            EXPECT_EQ(ReadTree(dir / "d"), (FileTree{{"docProps/app.xml", "<app/>"}}));
+        } else {
+            EXPECT_EQ(ReadTree(dir / "t"),
+                      (FileTree{{"_rels/.rels", rels}, {"word/document.xml", "d"}, {"docProps/app.xml", "<app/>"}}));
+        }
+    }
 }
 
 TEST(RelatedParts, ParsesCompleteElementsOnly) {

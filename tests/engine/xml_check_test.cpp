@@ -2,6 +2,7 @@
 // refuses, the same whether the bytes come whole or in small chunks.
 #include <gtest/gtest.h>
 
+#include "engine/document/MemoryAllowance.h"
 #include "engine/document/XmlCheck.h"
 
 using namespace xmlcheck;
@@ -11,12 +12,12 @@ namespace {
 const std::vector<NamespaceBinding> kRoot = {
     {"w", std::string(kWordNamespace)}, {"r", std::string(kRelationshipsNamespace)}, {"w14", "urn:w14"}};
 
-// The fragment fed one byte at a time.
-bool FragmentInBytes(std::string_view xml) {
+// The fragment fed in chunks of the given size.
+bool FragmentInChunks(std::string_view xml, std::size_t chunk) {
     XmlChecker checker(XmlChecker::Mode::Fragment);
     checker.SetOuterBindings(kRoot);
-    for (char c : xml)
-        if (!checker.Feed(std::string_view(&c, 1))) return false;
+    for (std::size_t at = 0; at < xml.size(); at += chunk)
+        if (!checker.Feed(xml.substr(at, chunk))) return false;
     return checker.Finish();
 }
 
@@ -48,6 +49,11 @@ TEST(XmlCheck, Fragments) {
         {"no space between attributes", "<w:p a=\"1\"b=\"2\"></w:p>", false},
         {"twice the same attribute", "<w:p a=\"1\" a=\"2\"></w:p>", false},
         {"same namespace twice", "<w:p xmlns:v=\"" + std::string(kWordNamespace) + "\" w:a=\"1\" v:a=\"2\"></w:p>", false},
+        {"same namespace under two of the tag's own prefixes",
+         "<w:p xmlns:a=\"urn:x\" xmlns:b=\"urn:x\" a:v=\"1\" b:v=\"2\"></w:p>", false},
+        {"same local name in two namespaces", "<w:p xmlns:a=\"urn:x\" xmlns:b=\"urn:y\" a:v=\"1\" b:v=\"2\"></w:p>", true},
+        {"same local name with and without a prefix", "<w:p v=\"1\" w:v=\"2\" xml:v=\"3\"></w:p>", true},
+        {"one prefix declared twice", "<w:p xmlns:a=\"urn:x\" xmlns:a=\"urn:y\"></w:p>", false},
         {"undeclared element prefix", "<w:p><w15:x/></w:p>", false},
         {"undeclared attribute prefix", "<w:p wp14:a=\"1\"></w:p>", false},
         {"declaration out of scope", "<w:p><x:y xmlns:x=\"urn:x\"/><x:z/></w:p>", false},
@@ -74,7 +80,62 @@ TEST(XmlCheck, Fragments) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsWellFormedFragment(c.xml, kRoot), c.ok) << c.what;
-        EXPECT_EQ(FragmentInBytes(c.xml), c.ok) << c.what << " (byte by byte)";
+        EXPECT_EQ(FragmentInChunks(c.xml, 1), c.ok) << c.what << " (byte by byte)";
+    }
+}
+
+namespace {
+
+// A paragraph whose start tag carries declarations, then one attribute for
+// each name that name(i) gives for i below count, then extra.
+std::string LargeTag(const std::string& declarations, int count, std::string (*name)(int), const std::string& extra = "") {
+    std::string xml = "<w:p" + declarations;
+    for (int i = 0; i < count; ++i) xml += " " + name(i) + "=\"1\"";
+    return xml + extra + "><w:r><w:t>text</w:t></w:r></w:p>";
+}
+
+constexpr int kMany = 100000;
+
+}  // namespace
+
+TEST(XmlCheck, TagsOfManyAttributesAreCheckedForNamesWrittenTwice) {
+    struct Case {
+        const char* what;
+        std::string xml;
+        bool ok;
+    };
+    const std::string twoNamespaces = " xmlns:a=\"urn:x\" xmlns:b=\"urn:y\"";
+    const std::string oneNamespace = " xmlns:a=\"urn:x\" xmlns:b=\"urn:x\"";
+    const auto plain = [](int i) { return "n" + std::to_string(i); };
+    const auto inA = [](int i) { return "a:n" + std::to_string(i); };
+    const auto inAandB = [](int i) { return (i % 2 ? "a:n" : "b:n") + std::to_string(i / 2); };
+    const Case cases[] = {
+        {"100,000 distinct names", LargeTag("", kMany, plain), true},
+        {"the first name again at the end", LargeTag("", kMany, plain, " n0=\"2\""), false},
+        {"each local name in two namespaces", LargeTag(twoNamespaces, kMany, inAandB), true},
+        {"each local name under two prefixes of one namespace", LargeTag(oneNamespace, kMany, inAandB), false},
+        {"the last local name under a second prefix of its namespace",
+         LargeTag(oneNamespace, kMany, inA, " b:n" + std::to_string(kMany - 1) + "=\"2\""), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsWellFormedFragment(c.xml, kRoot), c.ok) << c.what;
+        EXPECT_EQ(FragmentInChunks(c.xml, 65536), c.ok) << c.what << " (in 64 KiB chunks)";
+    }
+}
+
+TEST(XmlCheck, TagWhoseAttributesOutgrowTheAllowanceIsRefused) {
+    const std::string xml = LargeTag("", kMany, [](int i) { return "n" + std::to_string(i); });
+    constexpr std::size_t kAmple = std::size_t(64) << 20;
+    for (const std::size_t bytes : {std::size_t(1) << 20, kAmple}) {
+        MemoryAllowance allowance(bytes);
+        {
+            XmlChecker checker(XmlChecker::Mode::Fragment);
+            checker.SetOuterBindings(kRoot);
+            checker.SetMemoryAllowance(&allowance);
+            EXPECT_EQ(checker.Feed(xml) && checker.Finish(), bytes == kAmple) << bytes;
+        }
+        // All that the check held is given back.
+        EXPECT_TRUE(allowance.Take(bytes)) << bytes;
     }
 }
 

@@ -165,6 +165,30 @@ TEST(KitControls, FittedColumnIsTheListsWidthOrItsLongestLine) {
     EXPECT_TRUE(testsupport::WaitUntil([&] { return view->horizontalScrollBar()->isVisible(); }));
 }
 
+// A log filled one line at a time, with the events served between lines as
+// a worker's calls are: every line is there at once, and once the lines
+// stop the last one is in view and the list draws again.
+TEST(KitControls, LogFilledLineByLineEndsWithItsLastLineInView) {
+    ui::ListCtrl list(ui::ListCtrl::View::Report, false);
+    list.InsertColumn(0, " ", 200);
+    list.resize(300, 120);
+    list.show();
+    auto* view = qobject_cast<QTreeWidget*>(list.ItemView());
+    ASSERT_NE(view, nullptr);
+    constexpr int kLines = 400;
+    for (int i = 0; i < kLines; ++i) {
+        EXPECT_EQ(list.AppendFollowing("Image" + std::to_string(i + 1) + " recovered..."), i);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(list.GetItemCount(), kLines);
+    EXPECT_EQ(list.GetItemText(kLines - 1), "Image400 recovered...");
+    const auto lastInView = [&] {
+        const QRect last = view->visualItemRect(view->topLevelItem(kLines - 1));
+        return list.updatesEnabled() && last.isValid() && view->viewport()->rect().contains(last);
+    };
+    EXPECT_TRUE(testsupport::WaitUntil(lastInView));
+}
+
 // An icon grid filled one item at a time, with the events served between
 // insertions as a worker's calls are: every item is there at once, and once
 // the insertions stop the grid is laid out whole, each item in a cell of
