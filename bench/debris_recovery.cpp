@@ -293,6 +293,7 @@ std::string Recover(Mode mode, const std::string& folder, const std::string& pac
     }
     CDocxParser engine;
     if (engine.OpenDocumentXml(damaged + "word/document.xml") != 1) return "";
+    engine.SetPartKnownWhole(zip.WroteWhole(damaged + "word/document.xml"));
     std::string text;
     if (mode == kStandard) {
         if (engine.ScanTags() == 1) {

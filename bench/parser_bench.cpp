@@ -21,9 +21,13 @@
 // and 31 million empty paragraphs (Advanced). Each prints its peak memory,
 // which must stay under 1.1 GB.
 //
+// The sized parts are measured as a part that the extraction could not
+// vouch for (the run check on), or with --known-whole as one that came out
+// of its package whole (the run check off).
+//
 // Usage: parser_bench [folder] [sizes in MB, default 10 50 100]
 //        [--tiny MB (default 2000, 0: no such row)] [--budget MB (default: the engine's own)]
-//        [--pathological-only | --no-pathological]
+//        [--pathological-only | --no-pathological] [--known-whole]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -231,7 +235,7 @@ double Baseline(const std::string& path, int repetitions) {
 // Runs in the child: times the pipeline on the part that the parent wrote,
 // best of repetitions runs. With a budget the page is written only when the
 // lists stayed within it, as the workers do.
-Result Measure(const std::string& folder, double megabytes, int repetitions, double budgetMegabytes) {
+Result Measure(const std::string& folder, double megabytes, int repetitions, double budgetMegabytes, bool knownWhole) {
     Result result;
     result.megabytes = megabytes;
     result.budgetMegabytes = budgetMegabytes;
@@ -248,6 +252,7 @@ Result Measure(const std::string& folder, double megabytes, int repetitions, dou
         Clock::time_point t[kPhaseCount + 1];
         t[0] = Clock::now();
         if (engine.OpenDocumentXml(part) != 1) std::exit(3);
+        engine.SetPartKnownWhole(knownWhole);
         t[1] = Clock::now();
         engine.ScanTags();
         t[2] = Clock::now();
@@ -459,7 +464,7 @@ bool MeasurePathologyInChild(const std::string& folder, std::size_t rowIndex, do
 // Writes the part, then runs Measure in a child process (whose peak memory
 // is then the pipeline's alone) and returns its result through a pipe.
 bool MeasureInChild(const std::string& folder, std::size_t megabytes, bool tiny, int repetitions,
-                    double budgetMegabytes, Result& out) {
+                    double budgetMegabytes, bool knownWhole, Result& out) {
     const std::string part = platform::core::JoinPath(folder, "document.xml");
     double partMegabytes = 0;
     if (tiny) {
@@ -472,7 +477,9 @@ bool MeasureInChild(const std::string& folder, std::size_t megabytes, bool tiny,
         if (!platform::core::WriteWholeFile(part, xml)) return false;
     }
     const bool ok = RunMeasuringChild("--measure", folder, std::to_string(partMegabytes),
-                                      {std::to_string(repetitions), std::to_string(budgetMegabytes)}, out);
+                                      {std::to_string(repetitions), std::to_string(budgetMegabytes),
+                                       knownWhole ? "1" : "0"},
+                                      out);
     platform::core::RemoveFile(part);
     return ok;
 }
@@ -497,8 +504,9 @@ int main(int argc, char** argv) {
         const int fd = std::atoi(argv[4]);
         return write(fd, &result, sizeof result) == static_cast<ssize_t>(sizeof result) ? 0 : 1;
     }
-    if (argc == 7 && std::strcmp(argv[1], "--measure") == 0) {
-        const Result result = Measure(argv[2], std::atof(argv[3]), std::atoi(argv[5]), std::atof(argv[6]));
+    if (argc == 8 && std::strcmp(argv[1], "--measure") == 0) {
+        const Result result =
+            Measure(argv[2], std::atof(argv[3]), std::atoi(argv[5]), std::atof(argv[6]), std::atoi(argv[7]) == 1);
         const int fd = std::atoi(argv[4]);
         return write(fd, &result, sizeof result) == static_cast<ssize_t>(sizeof result) ? 0 : 1;
     }
@@ -507,6 +515,7 @@ int main(int argc, char** argv) {
     std::size_t tinyMegabytes = 2000;
     double budgetMegabytes = 0;  // the engine's default budget
     bool folderGiven = false;
+    bool knownWhole = false;
     int pathological = 1;  // 0: no such rows, 1: after the others, 2: those rows alone
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -518,6 +527,8 @@ int main(int argc, char** argv) {
             pathological = 2;
         } else if (arg == "--no-pathological") {
             pathological = 0;
+        } else if (arg == "--known-whole") {
+            knownWhole = true;
         } else if (i == 1) {
             folder = arg;
             folderGiven = !folder.empty();
@@ -539,13 +550,15 @@ int main(int argc, char** argv) {
     std::vector<Result> results;
     for (std::size_t mb : sizes) {
         Result r;
-        if (!MeasureInChild(folder, mb, false, kRepetitions, 0, r)) {
+        if (!MeasureInChild(folder, mb, false, kRepetitions, 0, knownWhole, r)) {
             std::fprintf(stderr, "measurement of %zu MB failed\n", mb);
             return 1;
         }
         results.push_back(r);
-        std::printf("\n== part %.1f MB: %zu tokens after pruning, %zu runs; baseline (memchr '<' count) %.1f ms, %.0f MB/s\n",
-                    r.megabytes, r.tags, r.runs, r.baseline * 1e3, r.megabytes / r.baseline);
+        std::printf("\n== part %.1f MB (%s): %zu tokens after pruning, %zu runs; baseline (memchr '<' count) %.1f ms, "
+                    "%.0f MB/s\n",
+                    r.megabytes, knownWhole ? "known whole, runs not checked" : "not known whole, runs checked", r.tags,
+                    r.runs, r.baseline * 1e3, r.megabytes / r.baseline);
         PrintRow(r);
     }
     // Scaling: each phase at the largest size against the size before it.
@@ -559,7 +572,7 @@ int main(int argc, char** argv) {
     }
     if (tinyMegabytes > 0) {
         Result r;
-        if (!MeasureInChild(folder, tinyMegabytes, true, 1, budgetMegabytes, r)) {
+        if (!MeasureInChild(folder, tinyMegabytes, true, 1, budgetMegabytes, false, r)) {
             std::fprintf(stderr, "measurement of the tiny-paragraph part failed\n");
             return 1;
         }

@@ -1,10 +1,12 @@
 #include "app/workers/UnzipInputAndTemplate.h"
 
+#include "engine/rebuild/PartNames.h"
 #include "engine/salvage/Zip.h"
 #include "platform/core/Paths.h"
 
 int UnzipInputAndTemplate(std::string inputPath, std::string templatePath, std::string packageFolder,
-                          std::string templateFolder, platform::core::HWND page, bool* tooLargeForDisk) {
+                          std::string templateFolder, platform::core::HWND page, bool* tooLargeForDisk,
+                          bool* documentPartWhole) {
     // Nothing from an earlier file may be mixed into this one's folders.
     platform::core::RemoveContents(packageFolder);
     platform::core::RemoveContents(templateFolder);
@@ -13,6 +15,8 @@ int UnzipInputAndTemplate(std::string inputPath, std::string templatePath, std::
     extractor.m_hNotifyWnd = page;
     int packageResult = extractor.ExtractAll(inputPath, packageFolder);
     bool diskFull = extractor.TooLargeForDisk();
+    // Asked before the next extraction, which forgets what this one wrote.
+    if (documentPartWhole) *documentPartWhole = packageResult == 1 && extractor.WroteWhole(DocumentPartPath(packageFolder));
     int templateResult = extractor.ExtractAll(templatePath, templateFolder);
     diskFull = diskFull || extractor.TooLargeForDisk();
     if (tooLargeForDisk) *tooLargeForDisk = diskFull;

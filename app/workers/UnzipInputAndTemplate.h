@@ -9,6 +9,9 @@
 // templateFolder from the template package (both always run; both folders
 // must exist). page receives the progress (0 for none). Returns 1 when both
 // extractions reported 1, else 0; *tooLargeForDisk, when given, tells
-// whether an extraction ended for want of free disk space.
+// whether an extraction ended for want of free disk space, and
+// *documentPartWhole whether the package's document part came out whole
+// (see Zip::WroteWhole; false when unsure).
 int UnzipInputAndTemplate(std::string inputPath, std::string templatePath, std::string packageFolder,
-                          std::string templateFolder, platform::core::HWND page, bool* tooLargeForDisk = nullptr);
+                          std::string templateFolder, platform::core::HWND page, bool* tooLargeForDisk = nullptr,
+                          bool* documentPartWhole = nullptr);

@@ -31,7 +31,10 @@ int CDocxParser::OpenDocumentXml(const std::string& path) {
     return 1;
 }
 
-void CDocxParser::Close() { m_part.Close(); }
+void CDocxParser::Close() {
+    m_part.Close();
+    m_bPartKnownWhole = false;
+}
 
 void CDocxParser::ReleaseBuffers() {
     std::vector<DocTag>().swap(m_arrTags);

@@ -47,6 +47,17 @@ public:
     void Close();
     // The part's bytes while open (empty otherwise).
     std::string_view DocumentBytes() const { return m_part.Bytes(); }
+    // Whether the open part is known to hold exactly the bytes it was
+    // packed with: the package's extraction decoded it to its end and its
+    // bytes have the CRC-32 that the package records for it. Such a part
+    // holds no debris of a damaged stream, so its runs are not checked for
+    // it (in either mode) and it costs what it cost before that check. The
+    // checksum is never used to refuse data, only to spare this check; and
+    // anything unsure (a changed byte, data cut short, a CRC-32 that is
+    // missing or does not match) leaves the check on. Off after every open
+    // and close: only the caller that extracted the part can say so.
+    void SetPartKnownWhole(bool whole) { m_bPartKnownWhole = whole; }
+    bool PartKnownWhole() const { return m_bPartKnownWhole; }
 
     // Appends the paragraph and table tags of the part to m_arrTags in file
     // order. 1, or 0 when the memory budget ran out (see below).
@@ -142,6 +153,7 @@ private:
     void ParseCellParagraphs(std::size_t first, std::size_t last, std::int64_t cellEnd);
 
     platform::core::MappedFile m_part;
+    bool m_bPartKnownWhole = false;
     std::size_t m_nReleasedBelow = 0;
     std::size_t m_nBudget = 0;  // 0 until fixed
     bool m_bOverBudget = false;

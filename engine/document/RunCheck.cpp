@@ -58,6 +58,8 @@ void RunCheck::BindRootPrefixes() {
 }
 
 void RunCheck::BeginParagraph(CDocxParser& engine, std::int64_t end, bool stoppable) {
+    m_on = !engine.PartKnownWhole();
+    if (!m_on) return;
     m_engine = &engine;
     m_part = engine.DocumentBytes();
     if (!m_checker || m_boundPart != m_part.data()) BindRootPrefixes();
@@ -146,6 +148,7 @@ bool RunCheck::IsWholeElement(std::int64_t from, std::int64_t to) {
 }
 
 bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_view text) {
+    if (!m_on) return true;
     if (!m_runsClosed) CloseOpenRuns();
     while (m_textCursor < m_texts.size() && m_texts[m_textCursor].pos < textStart) ++m_textCursor;
     const bool noted = m_textCursor < m_texts.size() && m_texts[m_textCursor].pos == textStart;

@@ -15,6 +15,10 @@
 // paragraph or run end tag, a table that lost its end, and hyperlinks,
 // fields and smart tags around runs cost no text.
 //
+// A part that the engine knows whole (CDocxParser::PartKnownWhole) holds no
+// such debris: for it the check is off, every text is kept and nothing is
+// noted or read.
+//
 // The paragraph pass hands over every tag of the paragraph as it meets it;
 // a run is checked only when one of its texts is asked about, and at most
 // once. Its lists and its checker's working memory count against the
@@ -46,6 +50,7 @@ public:
     // order. False when the memory budget forbids noting it. Most tags are
     // none of a run's or a text's, and are passed over here.
     bool Tag(std::int64_t pos) {
+        if (!m_on) return true;
         const char second = docxml::ByteAt(m_part, pos + 1);
         if (second == 'w') {
             // "<w:r" or "<w:t", then ">", "/" or white space.
@@ -88,6 +93,7 @@ private:
     bool Feed(std::string_view bytes);
 
     CDocxParser* m_engine = nullptr;
+    bool m_on = true;  // the paragraph's part is not known whole
     std::string_view m_part;
     std::int64_t m_paraEnd = 0;
     bool m_stoppable = false;

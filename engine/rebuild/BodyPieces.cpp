@@ -109,7 +109,7 @@ std::int64_t ParagraphEndOffset(const BodyPiece& piece, const std::vector<DocTag
 
 void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<DocTag>& tags, std::string_view part,
                              const std::vector<xmlcheck::NamespaceBinding>& rootBindings,
-                             const PackageTargets& targets, MemoryAllowance& allowance,
+                             const PackageTargets& targets, MemoryAllowance& allowance, bool checkTexts,
                              const std::function<bool(const BodyPiece&)>& write) {
     // The pieces go in batches; helpers take the next batch not yet taken,
     // and the writer, while it waits for a batch, takes one too.
@@ -134,7 +134,7 @@ void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<D
             // debris (markup inside it): it goes by its plain text too.
             if (bytes.empty() || !checker.Feed(bytes.substr(0, bytes.size() - OwnEndTagLength(piece, tags))) ||
                 !checker.Feed(WrittenEndTag(piece, tags)) || !checker.Finish() ||
-                !TextsArePlain(part, bytes.data() - part.data(), bytes.data() - part.data() + bytes.size()))
+                (checkTexts && !TextsArePlain(part, bytes.data() - part.data(), bytes.data() - part.data() + bytes.size())))
                 piece.verdict = BodyPiece::Replace;
             else
                 piece.verdict = NeedsPruning(checker.References(), targets) ? BodyPiece::Prune : BodyPiece::Copy;

@@ -55,8 +55,10 @@ std::int64_t ParagraphEndOffset(const BodyPiece& piece, const std::vector<DocTag
 // write returns false (the pieces after it are neither judged nor written).
 // The pieces are judged on a few threads, ahead of the writing; what the
 // checks hold is taken from allowance, and a piece whose check cannot have
-// the memory it needs is judged as one that is not well-formed.
+// the memory it needs is judged as one that is not well-formed. With
+// checkTexts (a part not known whole), a well-formed piece whose texts hold
+// markup is judged as debris too (replaced by its plain text).
 void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<DocTag>& tags, std::string_view part,
                              const std::vector<xmlcheck::NamespaceBinding>& rootBindings,
-                             const PackageTargets& targets, MemoryAllowance& allowance,
+                             const PackageTargets& targets, MemoryAllowance& allowance, bool checkTexts,
                              const std::function<bool(const BodyPiece&)>& write);

@@ -184,7 +184,7 @@ bool WriteDocumentPart(const std::string& path, std::string_view header, BodyCon
     MemoryAllowance allowance(context.engine.BytesLeft());
     if (ok)
         JudgeAndWriteBodyPieces(pieces, tags, context.engine.DocumentBytes(), bodyBindings, context.targets, allowance,
-                                [&](const BodyPiece& piece) {
+                                !context.engine.PartKnownWhole(), [&](const BodyPiece& piece) {
                                     if (context.stop.Stopped()) return false;
                                     ok = WritePiece(out, context, piece) && ok;
                                     // The part below a written piece is not read again.

@@ -319,6 +319,16 @@ bool Zip::RecordFollows(std::uint64_t end, const Window& window) {
     return IsRecordAfterData(following);
 }
 
+bool Zip::WroteWhole(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) return false;
+    const std::string name = path.substr(slash + 1);
+    FolderHandle folder;
+    platform::core::FileId id;
+    return folder.Open(path.substr(0, slash + 1)) && m_copies.Knows(folder, name, id) &&
+           m_copies.Complete(folder, name, id);
+}
+
 bool Zip::ExtractEntries(const std::string& destFolder) {
     FolderHandle dest;
     dest.Open(destFolder);  // when it cannot be opened, no entry yields a file

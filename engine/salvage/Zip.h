@@ -112,6 +112,15 @@ public:
     // The window that receives the progress messages (0: none).
     platform::core::HWND m_hNotifyWnd = 0;
 
+    // True when the file at path is an entry file that the last extraction
+    // wrote and wrote whole: its data was decoded to its end and its bytes
+    // have the CRC-32 that the entry's records give (read back once, when
+    // first asked). False for anything else: a file it did not write, data
+    // cut short, a CRC-32 that is missing or does not match. Nothing is
+    // refused for a mismatch; the answer only tells a later step that the
+    // file holds no damage it need look for.
+    bool WroteWhole(const std::string& path);
+
     // What the last extraction's scan found, in file order: the local
     // headers and the first central-directory header of each directory met.
     const std::vector<std::uint64_t>& EntryOffsets() const { return m_arrEntryOffsets; }

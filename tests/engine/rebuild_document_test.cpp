@@ -313,7 +313,7 @@ TEST(BodyPieces, WritingEndsWhenTheWriterWantsNoMore) {
     ASSERT_EQ(pieces.size(), 10000u);
     MemoryAllowance allowance(std::size_t(64) << 20);
     int written = 0;
-    JudgeAndWriteBodyPieces(pieces, engine.m_arrTags, engine.DocumentBytes(), {}, PackageTargets{}, allowance,
+    JudgeAndWriteBodyPieces(pieces, engine.m_arrTags, engine.DocumentBytes(), {}, PackageTargets{}, allowance, true,
                             [&](const BodyPiece&) { return ++written < 3000; });
     EXPECT_EQ(written, 3000);
     engine.GiveBackBytes(PiecesBytes(pieces));
