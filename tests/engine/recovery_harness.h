@@ -21,9 +21,11 @@ struct Outcome {
 std::string TemplateDocument();
 
 // Recovers the part; extraParts are written beside it into the damaged
-// package folder, templateParts into the template's.
+// package folder, templateParts into the template's. partKnownWhole is what
+// the workers tell the engine when the extraction wrote the part whole.
 Outcome Recover(const std::string& documentXml, Mode mode, const testsupport::FileTree& extraParts = {},
-                const testsupport::FileTree& templateParts = {}, std::string* templateFolderOut = nullptr);
+                const testsupport::FileTree& templateParts = {}, std::string* templateFolderOut = nullptr,
+                bool partKnownWhole = false);
 
 // How many times text occurs in output.
 std::size_t Occurrences(const std::string& output, const std::string& text);
