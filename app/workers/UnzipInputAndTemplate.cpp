@@ -16,7 +16,8 @@ int UnzipInputAndTemplate(std::string inputPath, std::string templatePath, std::
     int packageResult = extractor.ExtractAll(inputPath, packageFolder);
     bool diskFull = extractor.TooLargeForDisk();
     // Asked before the next extraction, which forgets what this one wrote.
-    if (documentPartWhole) *documentPartWhole = packageResult == 1 && extractor.WroteWhole(DocumentPartPath(packageFolder));
+    if (documentPartWhole)
+        *documentPartWhole = packageResult == 1 && extractor.WroteWhole(DocumentPartPath(packageFolder));
     int templateResult = extractor.ExtractAll(templatePath, templateFolder);
     diskFull = diskFull || extractor.TooLargeForDisk();
     if (tooLargeForDisk) *tooLargeForDisk = diskFull;

@@ -134,7 +134,8 @@ void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<D
             // debris (markup inside it): it goes by its plain text too.
             if (bytes.empty() || !checker.Feed(bytes.substr(0, bytes.size() - OwnEndTagLength(piece, tags))) ||
                 !checker.Feed(WrittenEndTag(piece, tags)) || !checker.Finish() ||
-                (checkTexts && !TextsArePlain(part, bytes.data() - part.data(), bytes.data() - part.data() + bytes.size())))
+                (checkTexts &&
+                 !TextsArePlain(part, bytes.data() - part.data(), bytes.data() - part.data() + bytes.size())))
                 piece.verdict = BodyPiece::Replace;
             else
                 piece.verdict = NeedsPruning(checker.References(), targets) ? BodyPiece::Prune : BodyPiece::Copy;
