@@ -293,7 +293,8 @@ std::string Recover(Mode mode, const std::string& folder, const std::string& pac
     }
     CDocxParser engine;
     if (engine.OpenDocumentXml(damaged + "word/document.xml") != 1) return "";
-    engine.SetPartKnownWhole(zip.WroteWhole(damaged + "word/document.xml"));
+    const std::string part = damaged + "word/document.xml";
+    engine.SetPartDecoding(DecodingFrom(zip.WroteWhole(part), zip.WroteInStep(part)));
     std::string text;
     if (mode == kStandard) {
         if (engine.ScanTags() == 1) {

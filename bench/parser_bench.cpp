@@ -252,7 +252,7 @@ Result Measure(const std::string& folder, double megabytes, int repetitions, dou
         Clock::time_point t[kPhaseCount + 1];
         t[0] = Clock::now();
         if (engine.OpenDocumentXml(part) != 1) std::exit(3);
-        engine.SetPartKnownWhole(knownWhole);
+        engine.SetPartDecoding(knownWhole ? PartDecoding::Whole : PartDecoding::Shifted);
         t[1] = Clock::now();
         engine.ScanTags();
         t[2] = Clock::now();

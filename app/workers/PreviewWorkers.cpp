@@ -99,9 +99,9 @@ int StandardPreview(CVeskaroApp& theApp, const Page& page) {
     page.ShowProgress(true);
     page.SetStatus(app::kAnalyzingFileStatus);
     bool tooLargeForDisk = false;
-    bool documentPartWhole = false;
+    PartDecoding documentPart = PartDecoding::Shifted;
     if (UnzipInputAndTemplate(selectedFile, folders.templatePackage, folders.package, folders.templ, page.Hwnd(),
-                              &tooLargeForDisk, &documentPartWhole) == 0) {
+                              &tooLargeForDisk, &documentPart) == 0) {
         if (tooLargeForDisk) return StandardAbort(theApp, page, app::kTooLargeForDiskText);
         return StandardAbort(theApp, page);  // the pane holds the message page in memory
     }
@@ -128,7 +128,7 @@ int StandardPreview(CVeskaroApp& theApp, const Page& page) {
     page.SetStatus(app::kScanningStatus);
     if (engine.OpenDocumentXml(DocumentPartPath(folders.package)) != 1)
         return StandardAbort(theApp, page);
-    engine.SetPartKnownWhole(documentPartWhole);
+    engine.SetPartDecoding(documentPart);
     // The preview shows "Analyzing" before the scan, and nothing after it.
     page.SetStatus(app::kAnalyzingStatus);
     const StepResult found =
@@ -168,9 +168,9 @@ int AdvancedPreview(CVeskaroApp& theApp, const Page& page) {
     // This mode goes on with whatever the extraction salvaged, unless the
     // package is too large for the disk.
     bool tooLargeForDisk = false;
-    bool documentPartWhole = false;
+    PartDecoding documentPart = PartDecoding::Shifted;
     UnzipInputAndTemplate(selectedFile, folders.templatePackage, folders.package, folders.templ, page.Hwnd(),
-                          &tooLargeForDisk, &documentPartWhole);
+                          &tooLargeForDisk, &documentPart);
     if (tooLargeForDisk) {
         page.AppendLog(app::kTooLargeForDiskText);
         return AdvancedAbort(theApp, page);
@@ -207,7 +207,7 @@ int AdvancedPreview(CVeskaroApp& theApp, const Page& page) {
     CDocxParser& engine = NewEngine(page.Engine(), page.Hwnd());
     page.SetStatus(app::kScanningStatus);
     if (engine.OpenDocumentXml(DocumentPartPath(folders.package)) != 1) return AdvancedAbort(theApp, page);
-    engine.SetPartKnownWhole(documentPartWhole);
+    engine.SetPartDecoding(documentPart);
     page.SetStatus(app::kAnalyzingStatus);
     // A trial: the rebuild runs under "Extracting" and its own result is not
     // acted on, only the packing's.

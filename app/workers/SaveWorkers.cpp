@@ -47,9 +47,9 @@ int PrepareFileSave(const SavePageCalls& calls, const std::string& inputPath,
     file.folders = MakeInputFolders(*theApp, workFolder, inputPath);
     // A failed extraction (a write that failed, such as on a full disk)
     // leaves parts cut short: no recovery.
-    bool documentPartWhole = false;
+    PartDecoding documentPart = PartDecoding::Shifted;
     if (UnzipInputAndTemplate(inputPath, file.folders.templatePackage, file.folders.package, file.folders.templ,
-                              calls.Hwnd(), &t_tooLargeForDisk, &documentPartWhole) != 1)
+                              calls.Hwnd(), &t_tooLargeForDisk, &documentPart) != 1)
         return 0;
     if (!core::IsDirectory(file.folders.package)) return 0;
     file.hasPictures = app::HoldsImageFiles(file.folders.package);
@@ -67,7 +67,7 @@ int PrepareFileSave(const SavePageCalls& calls, const std::string& inputPath,
         calls.Engine().reset();
         return 0;
     }
-    engine.SetPartKnownWhole(documentPartWhole);
+    engine.SetPartDecoding(documentPart);
     return 1;
 }
 

@@ -6,7 +6,7 @@
 
 int UnzipInputAndTemplate(std::string inputPath, std::string templatePath, std::string packageFolder,
                           std::string templateFolder, platform::core::HWND page, bool* tooLargeForDisk,
-                          bool* documentPartWhole) {
+                          PartDecoding* documentPart) {
     // Nothing from an earlier file may be mixed into this one's folders.
     platform::core::RemoveContents(packageFolder);
     platform::core::RemoveContents(templateFolder);
@@ -16,8 +16,11 @@ int UnzipInputAndTemplate(std::string inputPath, std::string templatePath, std::
     int packageResult = extractor.ExtractAll(inputPath, packageFolder);
     bool diskFull = extractor.TooLargeForDisk();
     // Asked before the next extraction, which forgets what this one wrote.
-    if (documentPartWhole)
-        *documentPartWhole = packageResult == 1 && extractor.WroteWhole(DocumentPartPath(packageFolder));
+    if (documentPart) {
+        const std::string part = DocumentPartPath(packageFolder);
+        *documentPart = packageResult == 1 ? DecodingFrom(extractor.WroteWhole(part), extractor.WroteInStep(part))
+                                           : PartDecoding::Shifted;
+    }
     int templateResult = extractor.ExtractAll(templatePath, templateFolder);
     diskFull = diskFull || extractor.TooLargeForDisk();
     if (tooLargeForDisk) *tooLargeForDisk = diskFull;

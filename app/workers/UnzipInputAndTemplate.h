@@ -3,6 +3,7 @@
 // save, reporting progress to the calling page.
 #include <string>
 
+#include "engine/document/PartDecoding.h"
 #include "platform/core/Messages.h"
 
 // Empties and fills packageFolder from the damaged package, then
@@ -10,8 +11,8 @@
 // must exist). page receives the progress (0 for none). Returns 1 when both
 // extractions reported 1, else 0; *tooLargeForDisk, when given, tells
 // whether an extraction ended for want of free disk space, and
-// *documentPartWhole whether the package's document part came out whole
-// (see Zip::WroteWhole; false when unsure).
+// *documentPart how the package's document part was decoded (see
+// Zip::WroteWhole and Zip::WroteInStep; Shifted when unsure).
 int UnzipInputAndTemplate(std::string inputPath, std::string templatePath, std::string packageFolder,
                           std::string templateFolder, platform::core::HWND page, bool* tooLargeForDisk = nullptr,
-                          bool* documentPartWhole = nullptr);
+                          PartDecoding* documentPart = nullptr);

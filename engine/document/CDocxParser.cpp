@@ -33,7 +33,7 @@ int CDocxParser::OpenDocumentXml(const std::string& path) {
 
 void CDocxParser::Close() {
     m_part.Close();
-    m_bPartKnownWhole = false;
+    m_partDecoding = PartDecoding::InStep;
 }
 
 void CDocxParser::ReleaseBuffers() {

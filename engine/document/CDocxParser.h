@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/document/DocTag.h"
+#include "engine/document/PartDecoding.h"
 #include "engine/document/RunCheck.h"
 #include "engine/document/RunRecord.h"
 #include "platform/core/MappedFile.h"
@@ -47,17 +48,17 @@ public:
     void Close();
     // The part's bytes while open (empty otherwise).
     std::string_view DocumentBytes() const { return m_part.Bytes(); }
-    // Whether the open part is known to hold exactly the bytes it was
-    // packed with: the package's extraction decoded it to its end and its
-    // bytes have the CRC-32 that the package records for it. Such a part
-    // holds no debris of a damaged stream, so its runs are not checked for
-    // it (in either mode) and it costs what it cost before that check. The
-    // checksum is never used to refuse data, only to spare this check; and
-    // anything unsure (a changed byte, data cut short, a CRC-32 that is
-    // missing or does not match) leaves the check on. Off after every open
-    // and close: only the caller that extracted the part can say so.
-    void SetPartKnownWhole(bool whole) { m_bPartKnownWhole = whole; }
-    bool PartKnownWhole() const { return m_bPartKnownWhole; }
+    // How the package's extraction decoded the open part (see
+    // PartDecoding). A part known whole holds no debris of a damaged stream,
+    // so its runs are not checked for it (in either mode) and it costs what
+    // it cost before that check; the checksum is never used to refuse data,
+    // only to spare this check. In a shifted part, the run check also finds
+    // where the stream lost its step (see RunCheck). InStep after every open
+    // and close (runs checked, no step assumed lost): only the caller that
+    // extracted the part can say more.
+    void SetPartDecoding(PartDecoding decoding) { m_partDecoding = decoding; }
+    PartDecoding PartDecodedAs() const { return m_partDecoding; }
+    bool PartKnownWhole() const { return m_partDecoding == PartDecoding::Whole; }
 
     // Appends the paragraph and table tags of the part to m_arrTags in file
     // order. 1, or 0 when the memory budget ran out (see below).
@@ -79,6 +80,11 @@ public:
     // these offsets (as ParseParagraphTags's, the texts of broken runs left
     // out), without making runs.
     std::vector<std::string_view> ParagraphTexts(std::int64_t start, std::int64_t end);
+    // A pass that asks ParagraphTexts about the part's paragraphs in order
+    // begins: see RunCheck::BeginPass, StepLost and NoteWholeTexts.
+    void BeginTextPass() { m_runCheck.BeginPass(*this); }
+    bool TextStepLost() const { return m_runCheck.StepLost(); }
+    void NoteWholeTexts() { m_runCheck.NoteWholeTexts(); }
     // The (start, end) offsets of the paragraphs that the table walk parses
     // in the table whose tokens have these offsets, in order.
     std::vector<std::pair<std::int64_t, std::int64_t>> TableParagraphs(std::int64_t tableStart, std::int64_t tableEnd);
@@ -153,7 +159,7 @@ private:
     void ParseCellParagraphs(std::size_t first, std::size_t last, std::int64_t cellEnd);
 
     platform::core::MappedFile m_part;
-    bool m_bPartKnownWhole = false;
+    PartDecoding m_partDecoding = PartDecoding::InStep;
     std::size_t m_nReleasedBelow = 0;
     std::size_t m_nBudget = 0;  // 0 until fixed
     bool m_bOverBudget = false;

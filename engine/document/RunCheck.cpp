@@ -17,6 +17,7 @@ namespace {
 constexpr std::uint32_t kNoRun = ~std::uint32_t(0);
 enum : std::uint8_t { kNotJudged, kWhole, kBroken };
 constexpr std::string_view kRunEnd = "</w:r>";
+
 // A run is fed to the checker this much at a time: its working memory is
 // counted, and the running flag read, after each piece.
 constexpr std::size_t kFeedPiece = 64 * 1024;
@@ -51,15 +52,24 @@ void RunCheck::BindRootPrefixes() {
     if (header.empty() || !xmlcheck::RootBindings(header, bindings)) bindings.clear();
     m_checker = std::make_unique<xmlcheck::XmlChecker>(xmlcheck::XmlChecker::Mode::Fragment);
     m_checker->SetOuterBindings(bindings);
+    m_checker->SetRunsHoldElementsOnly(true);
     // The remembered tags take at most a small share of the budget.
     constexpr std::size_t kMostRememberedTags = 1024;
     m_checker->RememberTags(std::min(kMostRememberedTags, m_engine->MemoryBudget() / 2048));
     m_boundPart = m_part.data();
 }
 
+void RunCheck::BeginPass(const CDocxParser& engine) {
+    m_on = !engine.PartKnownWhole();
+    m_watchStep = engine.PartDecodedAs() == PartDecoding::Shifted;
+    m_debrisInRow = 0;
+    m_lastCounted = -1;
+}
+
 void RunCheck::BeginParagraph(CDocxParser& engine, std::int64_t end, bool stoppable) {
     m_on = !engine.PartKnownWhole();
     if (!m_on) return;
+    m_watchStep = engine.PartDecodedAs() == PartDecoding::Shifted;
     m_engine = &engine;
     m_part = engine.DocumentBytes();
     if (!m_checker || m_boundPart != m_part.data()) BindRootPrefixes();
@@ -149,13 +159,20 @@ bool RunCheck::IsWholeElement(std::int64_t from, std::int64_t to) {
 
 bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_view text) {
     if (!m_on) return true;
+    if (StepLost()) return false;
     if (!m_runsClosed) CloseOpenRuns();
     while (m_textCursor < m_texts.size() && m_texts[m_textCursor].pos < textStart) ++m_textCursor;
     const bool noted = m_textCursor < m_texts.size() && m_texts[m_textCursor].pos == textStart;
     const std::uint32_t run = noted ? m_texts[m_textCursor].run : kNoRun;
     const bool whole = run == kNoRun ? IsWholeElement(textStart, endTag + static_cast<std::int64_t>(kTextEndTag.size()))
                                      : Judge(run);
-    return whole && IsPlainText(m_part, textStart, text);
+    const bool keeps = whole && IsPlainText(m_part, textStart, text);
+    // A text asked about again (the rebuild makes a stand-in twice) counts once.
+    if (textStart > m_lastCounted) {
+        m_lastCounted = textStart;
+        m_debrisInRow = keeps ? 0 : m_debrisInRow + 1;
+    }
+    return keeps;
 }
 
 void RunCheck::Release() {
@@ -165,5 +182,7 @@ void RunCheck::Release() {
     m_checker.reset();
     m_boundPart = nullptr;
     m_checkerBytes = 0;
+    m_debrisInRow = 0;
+    m_lastCounted = -1;
     m_engine = nullptr;
 }

@@ -5,8 +5,9 @@
 // places, and a lexical pairing of "<w:t>" with "</w:t>" finds "text" in
 // them. A text is kept only when the run ("<w:r>" ... "</w:r>") it stands
 // in is well-formed XML by itself, with the prefixes that the part's root
-// element declares, and the text holds no markup but CDATA sections (a "<"
-// cannot stand in character data).
+// element declares, holds no character data of its own outside its elements
+// (a run's content is elements only), and the text holds no markup but
+// CDATA sections (a "<" cannot stand in character data).
 //
 // Each run is judged on its own bytes, never on more: the runs nested in it
 // (a text box's) are left out of it and judged on theirs; a run that lost
@@ -17,7 +18,11 @@
 //
 // A part that the engine knows whole (CDocxParser::PartKnownWhole) holds no
 // such debris: for it the check is off, every text is kept and nothing is
-// noted or read.
+// noted or read. In a part whose stream may have lost its step
+// (PartDecoding::Shifted), two texts in a row that are debris mark the
+// point where it did: a changed byte that kept the step spoils the one
+// text it stands in, while a stream that lost it spoils everything after.
+// From there on no text of the part is kept (nor checked).
 //
 // The paragraph pass hands over every tag of the paragraph as it meets it;
 // a run is checked only when one of its texts is asked about, and at most
@@ -68,6 +73,15 @@ public:
     // at textStart and whose "</w:t>" is at endTag, asked in the order of
     // the texts. False also when the memory budget ran out or a Stop came.
     bool Keeps(std::int64_t textStart, std::int64_t endTag, std::string_view text);
+    // Starts a pass over the engine's part (the texts are then asked about
+    // in the order of the part): nothing of an earlier pass counts.
+    void BeginPass(const CDocxParser& engine);
+    // In a shifted part: the texts asked about so far in this pass show the
+    // point where its stream lost its step, so no later text is kept.
+    bool StepLost() const { return m_on && m_watchStep && m_debrisInRow >= kDebrisInRowOfLostStep; }
+    // The next texts of the pass are whole, and are not asked about (a
+    // piece the rebuild copies).
+    void NoteWholeTexts() { m_debrisInRow = 0; }
     // Frees the lists and the checker; the engine, which counted their
     // bytes, gives them back itself.
     void Release();
@@ -84,6 +98,9 @@ private:
         std::int32_t pos;
         std::uint32_t run;  // the innermost open run, or none
     };
+
+    // Debris texts in a row that show a stream that lost its step.
+    static constexpr int kDebrisInRowOfLostStep = 2;
 
     bool NoteTag(std::int64_t pos);
     void BindRootPrefixes();
@@ -102,6 +119,10 @@ private:
     std::vector<TextStart> m_texts;
     std::size_t m_textCursor = 0;
     bool m_runsClosed = false;  // the runs still open at the paragraph's end were closed there
+    // Over the whole part, in the order the texts are asked about.
+    bool m_watchStep = false;  // the part may have lost its step
+    int m_debrisInRow = 0;     // the last texts asked about that were debris
+    std::int64_t m_lastCounted = -1;  // the start of the last text counted
 
     // The checker, bound to the prefixes of the part it was made for.
     std::unique_ptr<xmlcheck::XmlChecker> m_checker;

@@ -111,6 +111,7 @@ void CDocxParser::ExtractRuns() {
     progress.Position(0);
     const std::size_t count = m_arrTags.size();
     if (count == 0 || m_bOverBudget) return;
+    BeginTextPass();
     const std::string_view data = DocumentBytes();
     std::size_t visited = 0;  // paragraph and table starts so far
     m_nReleasedBelow = 0;

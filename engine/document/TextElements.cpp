@@ -49,7 +49,12 @@ bool IsPlainText(std::string_view data, std::int64_t textStart, std::string_view
     return pastTag && HoldsOnlyCdataMarkup(text);
 }
 
-bool TextsArePlain(std::string_view data, std::int64_t from, std::int64_t to) {
+namespace {
+
+// Calls visit(start, endTag) for each text element with text that starts in
+// data[from, to), in order, while visit returns true; false when it did not.
+template <class Visit>
+bool ForEachTextElement(std::string_view data, std::int64_t from, std::int64_t to, Visit visit) {
     const std::string_view range = docxml::Slice(data, from, to);
     for (std::size_t at = docxml::Find(range, "<w:t"); at != std::string_view::npos;) {
         const std::int64_t start = from + static_cast<std::int64_t>(at);
@@ -57,11 +62,22 @@ bool TextsArePlain(std::string_view data, std::int64_t from, std::int64_t to) {
             const std::size_t close = data.find(kTextEndTag, static_cast<std::size_t>(start + kTextSkew));
             if (close == std::string_view::npos) break;
             const std::int64_t endTag = static_cast<std::int64_t>(close);
-            if (endTag - kTextSkew - start >= 1 && !IsPlainText(data, start, ElementText(data, start, endTag)))
-                return false;
+            if (endTag - kTextSkew - start >= 1 && !visit(start, endTag)) return false;
         }
         const std::size_t next = docxml::Find(range.substr(at + 4), "<w:t");
         at = next == std::string_view::npos ? next : at + 4 + next;
     }
     return true;
+}
+
+}  // namespace
+
+bool TextsArePlain(std::string_view data, std::int64_t from, std::int64_t to) {
+    return ForEachTextElement(data, from, to, [data](std::int64_t start, std::int64_t endTag) {
+        return IsPlainText(data, start, ElementText(data, start, endTag));
+    });
+}
+
+bool HoldsTextElement(std::string_view data, std::int64_t from, std::int64_t to) {
+    return !ForEachTextElement(data, from, to, [](std::int64_t, std::int64_t) { return false; });
 }

@@ -27,3 +27,5 @@ bool IsPlainText(std::string_view data, std::int64_t textStart, std::string_view
 
 // Whether every text element that starts in data[from, to) gives plain text.
 bool TextsArePlain(std::string_view data, std::int64_t from, std::int64_t to);
+// Whether a text element with text starts in data[from, to).
+bool HoldsTextElement(std::string_view data, std::int64_t from, std::int64_t to);

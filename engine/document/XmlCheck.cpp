@@ -368,8 +368,9 @@ std::size_t XmlChecker::Parse(std::string_view data, bool last) {
 }
 
 XmlChecker::Step XmlChecker::Text(const char*& p, const char* end, bool last) {
-    // Outside the root of a document only white space may stand.
-    const bool topLevel = m_mode == Mode::Document && m_depth == 0;
+    // Outside the root of a document, and in an element that holds only
+    // elements, only white space may stand.
+    const bool topLevel = (m_mode == Mode::Document && m_depth == 0) || (m_runsHoldElementsOnly && InWordRun());
     while (p < end) {
         if (!topLevel) {
             // The common bytes, four at a time.
@@ -813,6 +814,16 @@ XmlChecker::Step XmlChecker::EndTag(const char*& p, const char* end, bool last) 
     PopElement(start);
     p = q + 1;
     return Step::Done;
+}
+
+bool XmlChecker::InWordRun() {
+    if (m_nameEnds.empty()) return false;
+    const std::size_t end = m_nameEnds.back();
+    const std::size_t start = m_nameEnds.size() > 1 ? m_nameEnds[m_nameEnds.size() - 2] : 0;
+    // A local name "r" with a prefix ("w:r"); then the prefix's namespace.
+    if (end - start < 3 || m_names[end - 1] != 'r' || m_names[end - 2] != ':') return false;
+    const Scoped* ns = Lookup(std::string_view(m_names).substr(start, end - start - 2));
+    return ns && ns->word;
 }
 
 void XmlChecker::PopElement(std::uint32_t nameStart) {

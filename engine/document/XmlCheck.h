@@ -60,6 +60,10 @@ public:
     // when given: a tag whose attributes need more than it has left is
     // refused.
     void SetMemoryAllowance(MemoryAllowance* allowance) { m_allowance = allowance; }
+    // When on, a WordprocessingML run element (w:r) may hold only elements
+    // and white space, as its schema has it: character data in it is
+    // refused. Off by default.
+    void SetRunsHoldElementsOnly(bool on) { m_runsHoldElementsOnly = on; }
     ~XmlChecker();
     XmlChecker(const XmlChecker&) = delete;
     XmlChecker& operator=(const XmlChecker&) = delete;
@@ -124,6 +128,8 @@ private:
     bool Remembered(const char*& p, const char* end);
     void Remember(const char* p, const char* tagEnd, std::size_t nameLength, bool empty);
     void PopElement(std::uint32_t nameStart);
+    // The innermost open element is a WordprocessingML run.
+    bool InWordRun();
 
     Mode m_mode;
     std::vector<Scoped> m_outer;
@@ -134,6 +140,7 @@ private:
     bool m_rootClosed = false;  // Document: the root element has ended
     bool m_rootSeen = false;
     int m_depth = 0;
+    bool m_runsHoldElementsOnly = false;
     std::string m_carry;
     std::string m_names;  // open elements' names, one after another
     std::vector<std::uint32_t> m_nameEnds;

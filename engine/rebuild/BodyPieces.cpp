@@ -125,6 +125,8 @@ void JudgeAndWriteBodyPieces(std::vector<BodyPiece>& pieces, const std::vector<D
         checker.SetOuterBindings(rootBindings);
         checker.CollectReferences(true);
         checker.SetMemoryAllowance(&allowance);
+        // What the run check refuses, the piece check does too.
+        checker.SetRunsHoldElementsOnly(checkTexts);
         const std::size_t last = std::min(pieces.size(), (batch + 1) * kBatch);
         for (std::size_t i = batch * kBatch; i < last; ++i) {
             BodyPiece& piece = pieces[i];

@@ -9,6 +9,7 @@
 #include "engine/document/XmlCheck.h"
 #include "engine/rebuild/BodyPieces.h"
 #include "engine/document/MemoryAllowance.h"
+#include "engine/document/TextElements.h"
 #include "engine/rebuild/PartNames.h"
 #include "engine/rebuild/PartTree.h"
 #include "engine/rebuild/PlainParagraph.h"
@@ -108,6 +109,13 @@ bool WritePiece(ChunkedWriter& out, BodyContext& context, const BodyPiece& piece
     if (whole.empty()) return true;
     const std::size_t ownEndLength = OwnEndTagLength(piece, tags);
 
+    if (piece.verdict != BodyPiece::Replace) {
+        // Where the stream lost its step, a well-formed piece is debris too.
+        if (context.engine.TextStepLost()) return true;
+        if (context.engine.PartDecodedAs() == PartDecoding::Shifted &&
+            HoldsTextElement(part, whole.data() - part.data(), whole.data() - part.data() + whole.size()))
+            context.engine.NoteWholeTexts();
+    }
     std::string made;
     switch (piece.verdict) {
         case BodyPiece::Copy:
@@ -180,6 +188,7 @@ bool WriteDocumentPart(const std::string& path, std::string_view header, BodyCon
     // A document whose pieces outgrow the memory budget is not rebuilt.
     if (context.engine.MemoryBudgetExceeded()) ok = false;
     context.engine.RewindPartRelease();
+    context.engine.BeginTextPass();
     // The checks of the pieces may hold what the budget has left.
     MemoryAllowance allowance(context.engine.BytesLeft());
     if (ok)

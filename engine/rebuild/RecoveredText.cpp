@@ -40,6 +40,7 @@ bool RunsHoldText(const CDocxParser& engine) {
 
 bool TagsHoldText(CDocxParser& engine) {
     const std::vector<BodyPiece> pieces = PlanBodyPieces(engine);
+    engine.BeginTextPass();
     bool found = false;
     for (const BodyPiece& piece : pieces)
         if ((found = PieceHoldsText(engine, piece))) break;

@@ -320,13 +320,24 @@ bool Zip::RecordFollows(std::uint64_t end, const Window& window) {
 }
 
 bool Zip::WroteWhole(const std::string& path) {
+    FolderHandle folder;
+    std::string name;
+    platform::core::FileId id;
+    return FindCopy(path, folder, name, id) && m_copies.Complete(folder, name, id);
+}
+
+bool Zip::WroteInStep(const std::string& path) {
+    FolderHandle folder;
+    std::string name;
+    platform::core::FileId id;
+    return FindCopy(path, folder, name, id) && (m_copies.InStep(id) || m_copies.Complete(folder, name, id));
+}
+
+bool Zip::FindCopy(const std::string& path, FolderHandle& folder, std::string& name, platform::core::FileId& id) const {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos || slash + 1 == path.size()) return false;
-    const std::string name = path.substr(slash + 1);
-    FolderHandle folder;
-    platform::core::FileId id;
-    return folder.Open(path.substr(0, slash + 1)) && m_copies.Knows(folder, name, id) &&
-           m_copies.Complete(folder, name, id);
+    name = path.substr(slash + 1);
+    return folder.Open(path.substr(0, slash + 1)) && m_copies.Knows(folder, name, id);
 }
 
 bool Zip::ExtractEntries(const std::string& destFolder) {
@@ -429,7 +440,7 @@ bool Zip::WriteEntryFile(const FolderHandle& folder, const std::string& name, co
         folder.RemoveFile(target);
         return !how.failed && closed;
     }
-    const ZipCopies::Copy copy{entry.crc, how.streamEnded};
+    const ZipCopies::Copy copy{entry.crc, how.streamEnded, how.inStep};
     if (again)
         m_copies.Settle(folder, name, earlier, target, copy);
     else
@@ -466,7 +477,7 @@ Zip::EntryWrite Zip::WriteData(ByteFile& out, const EntryData& entry) {
     if (entry.compressed == entry.uncompressed && entry.compressed > length - entry.start) {
         // Stored data cut short: what is there, up to the next header found.
         EntryWrite how = CopyStored(out, entry.start, entry.next - entry.start);
-        how.streamEnded = false;
+        how.streamEnded = how.inStep = false;
         return how;
     }
     return WriteEntryData(out, entry.start, entry.compressed, entry.uncompressed);
@@ -497,7 +508,7 @@ Zip::EntryWrite Zip::WriteDamagedStored(ByteFile& out, const EntryData& entry) {
     // No end fits: the bytes up to the next header found, as for an entry
     // whose sizes are unknown.
     EntryWrite how = CopyStored(out, entry.start, entry.next - entry.start);
-    how.streamEnded = false;
+    how.streamEnded = how.inStep = false;
     return how;
 }
 
@@ -581,7 +592,7 @@ Zip::EntryWrite Zip::WriteUnsizedData(ByteFile& out, std::uint64_t dataStart, st
     }
     how = CopyStored(out, dataStart, dataEnd - dataStart);
     // Where such bytes end is only where the next header was found.
-    how.streamEnded = false;
+    how.streamEnded = how.inStep = false;
     return how;
 }
 
@@ -614,7 +625,7 @@ Zip::EntryWrite Zip::CopyStored(ByteFile& out, std::uint64_t dataStart, std::uin
     // In pieces, so that memory stays bounded whatever the entry's size.
     const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size, COPY_CHUNK_SIZE));
     if (chunk == 0) {
-        how.streamEnded = true;
+        how.streamEnded = how.inStep = true;
         return how;
     }
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[chunk]);
@@ -642,6 +653,7 @@ Zip::EntryWrite Zip::CopyStored(ByteFile& out, std::uint64_t dataStart, std::uin
         }
     }
     how.streamEnded = left == 0;
+    how.inStep = how.streamEnded;
     return how;
 }
 
@@ -764,6 +776,7 @@ Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::u
         }
     }
     how.streamEnded = result == Z_STREAM_END;
+    how.inStep = how.streamEnded && !failedCall && !unsized && bytesWritten == uncompressedSize;
     how.failed = output.Failed();
     if (how.failed) return InflateEnd::WriteFailed;
     if (notDeflate) return InflateEnd::NotDeflate;

@@ -91,6 +91,11 @@ public:
         bool failed = false;       // a write failed (a full disk, the margin reached) or no buffer could be had
         bool stopped = false;      // a Stop cut the entry short
         bool streamEnded = false;  // the data was there whole: copied in full, or inflated to its stream's end
+        // Stored data copied in full, or a stream inflated in one pass (no
+        // restart) to its end and to the size its records give: a changed
+        // byte, if any, changed bytes where it stands without moving what
+        // follows it.
+        bool inStep = false;
         std::uint64_t consumedEnd = 0;  // the archive offset after the last byte of data used
     };
 
@@ -120,6 +125,11 @@ public:
     // refused for a mismatch; the answer only tells a later step that the
     // file holds no damage it need look for.
     bool WroteWhole(const std::string& path);
+    // True when the file at path is an entry file that the last extraction
+    // wrote in step (see EntryWrite::inStep); a file written whole is. False
+    // for anything else, among them data of unknown size, whose length no
+    // record can confirm.
+    bool WroteInStep(const std::string& path);
 
     // What the last extraction's scan found, in file order: the local
     // headers and the first central-directory header of each directory met.
@@ -193,6 +203,9 @@ private:
     // written beside it and then settled with the earlier copy (ZipCopies);
     // a complete earlier copy makes the entry pass over. An entry cut short
     // is removed. False when a write failed.
+    // The copy that the last extraction wrote at path: its folder, name and id.
+    bool FindCopy(const std::string& path, platform::core::FolderHandle& folder, std::string& name,
+                  platform::core::FileId& id) const;
     bool WriteEntryFile(const platform::core::FolderHandle& folder, const std::string& name, const EntryData& entry);
     // Writes the entry's data into out by its sizes and method hint.
     EntryWrite WriteData(platform::core::ByteFile& out, const EntryData& entry);

@@ -14,6 +14,7 @@ public:
     struct Copy {
         std::uint32_t crc = 0;     // the CRC-32 that the entry's records give
         bool streamEnded = false;  // its data was there whole and was decoded to its end
+        bool inStep = false;       // see Zip::EntryWrite::inStep
     };
 
     void Clear() { m_copies.clear(); }
@@ -29,6 +30,11 @@ public:
     // first asked: only paths that occur twice pay for it).
     bool Complete(const platform::core::FolderHandle& folder, const std::string& name,
                   const platform::core::FileId& id);
+    // True when the known copy id was written in step.
+    bool InStep(const platform::core::FileId& id) const {
+        const auto it = m_copies.find(id);
+        return it != m_copies.end() && it->second.copy.inStep;
+    }
     // Decides between the known copy `name` (id) and a later copy of the
     // same path written as `candidate` in the same folder: the later one
     // replaces the earlier when it is complete or longer while the earlier

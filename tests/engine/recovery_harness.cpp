@@ -19,7 +19,7 @@ std::string TemplateDocument() {
 }
 
 Outcome Recover(const std::string& documentXml, Mode mode, const testsupport::FileTree& extraParts,
-                const testsupport::FileTree& templateParts, std::string* templateFolderOut, bool partKnownWhole) {
+                const testsupport::FileTree& templateParts, std::string* templateFolderOut, PartDecoding decoding) {
     static testsupport::TempDir dir;  // one folder for the program, emptied per run
     const std::string damaged = dir / "damaged";
     const std::string templ = dir / "Sample docx";
@@ -39,7 +39,7 @@ Outcome Recover(const std::string& documentXml, Mode mode, const testsupport::Fi
     {
         CDocxParser engine;
         if (engine.OpenDocumentXml(damaged + "/word/document.xml") != 1) return outcome;
-        engine.SetPartKnownWhole(partKnownWhole);
+        engine.SetPartDecoding(decoding);
         engine.ScanTags();
         engine.PruneTableTags();
         const std::string page = dir / "output.html";

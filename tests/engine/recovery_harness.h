@@ -4,6 +4,7 @@
 // rebuild into a template package), and gives what came out.
 #include <string>
 
+#include "engine/document/PartDecoding.h"
 #include "support/TreeFixture.h"
 
 namespace recoverytest {
@@ -21,11 +22,11 @@ struct Outcome {
 std::string TemplateDocument();
 
 // Recovers the part; extraParts are written beside it into the damaged
-// package folder, templateParts into the template's. partKnownWhole is what
-// the workers tell the engine when the extraction wrote the part whole.
+// package folder, templateParts into the template's. decoding is what the
+// workers tell the engine of how the extraction decoded the part.
 Outcome Recover(const std::string& documentXml, Mode mode, const testsupport::FileTree& extraParts = {},
                 const testsupport::FileTree& templateParts = {}, std::string* templateFolderOut = nullptr,
-                bool partKnownWhole = false);
+                PartDecoding decoding = PartDecoding::InStep);
 
 // How many times text occurs in output.
 std::size_t Occurrences(const std::string& output, const std::string& text);

@@ -43,6 +43,15 @@ const std::vector<Case> kCases = {
      {"before", "after"},
      {"unbalanced"}},
     {"a paragraph left with no run", P(R("spent<w:b/>")) + P(R("next")), {"next"}, {"spent"}},
+    // Markup copied to a wrong place can stay well-formed, but a run holds
+    // elements only.
+    {"a run holding character data of its own",
+     P(R("before") + "<w:r>w:rsidRPr=\"00B5CDE39><w:t>Hoit vafety</w:t></w:r>" + R("after")),
+     {"before", "after"},
+     {"Hoit", "rsidRPr"}},
+    {"white space between a run's elements", P("<w:r>\n  <w:rPr><w:b/></w:rPr>\n  <w:t>spaced</w:t>\n</w:r>"),
+     {"spaced"},
+     {}},
     // What a lost end tag, or markup around runs, leaves: every run's text.
     {"a paragraph that lost its end tag", OpenP(R("lostA") + R("lostB")) + P(R("next")),
      {"lostA", "lostB", "next"},
@@ -88,6 +97,37 @@ TEST(RunDebris, BrokenRunsGiveNothingAndEveryOtherRunItsText) {
             if (mode == Mode::Advanced) {
                 EXPECT_TRUE(xmlcheck::IsWellFormedDocument(out.output)) << out.output;
             }
+        }
+    }
+}
+
+// Where a stream lost its step, everything it decoded after is debris, even
+// where it happens to form whole runs: in a part whose decoding may have
+// shifted, two debris texts in a row end what the part gives. One debris
+// text alone is the mark of a changed byte that kept the step, and a part
+// decoded in step keeps every whole run whatever comes before it.
+TEST(RunDebris, TwoDebrisTextsInARowEndAShiftedPart) {
+    const std::string debris = "<w:r><w:t>wca<w:sz/>rnt</w:t></w:r>";
+    const std::string oneSpot = P(R("first")) + P(debris) + P(R("between"));
+    const std::string lostStep = P(R("before")) + P(debris + debris) + P(R("lookalike")) + P(R("more"));
+    struct StepCase {
+        const char* name;
+        std::string body;
+        PartDecoding decoding;
+        std::vector<std::string> kept, gone;
+    };
+    const StepCase cases[] = {
+        {"one debris text, shifted", oneSpot, PartDecoding::Shifted, {"first", "between"}, {"wca"}},
+        {"two in a row, shifted", lostStep, PartDecoding::Shifted, {"before"}, {"wca", "lookalike", "more"}},
+        {"two in a row, in step", lostStep, PartDecoding::InStep, {"before", "lookalike", "more"}, {"wca"}},
+    };
+    for (const StepCase& c : cases) {
+        for (const Mode mode : {Mode::Standard, Mode::Advanced}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == Mode::Standard ? " (Standard)" : " (Advanced)"));
+            const Outcome out = Recover(kPartHead + c.body + kPartTail, mode, {}, {}, nullptr, c.decoding);
+            ASSERT_TRUE(out.written);
+            for (const std::string& text : c.kept) EXPECT_EQ(Occurrences(out.output, text), 1u) << text;
+            for (const std::string& text : c.gone) EXPECT_EQ(Occurrences(out.output, text), 0u) << text;
         }
     }
 }
