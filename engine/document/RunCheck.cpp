@@ -55,7 +55,7 @@ void RunCheck::BindRootPrefixes() {
     m_checker->SetRunsHoldElementsOnly(true);
     // The remembered tags take at most a small share of the budget.
     constexpr std::size_t kMostRememberedTags = 1024;
-    m_checker->RememberTags(std::min(kMostRememberedTags, m_engine->MemoryBudget() / 2048));
+    m_quick.Bind(bindings, std::min(kMostRememberedTags, m_engine->MemoryBudget() / 2048));
     m_boundPart = m_part.data();
 }
 
@@ -82,31 +82,43 @@ void RunCheck::BeginParagraph(CDocxParser& engine, std::int64_t end, bool stoppa
     m_runsClosed = false;
 }
 
-bool RunCheck::NoteTag(std::int64_t pos) {
-    if (pos >= m_paraEnd) return true;
-    const std::string_view data = m_part;
-    const char second = ByteAt(data, pos + 1);
-    if (second == 'w' && ByteAt(data, pos + 2) == ':') {
-        const char third = ByteAt(data, pos + 3);
-        const char fourth = ByteAt(data, pos + 4);
-        if (third == 'r' && docxml::IsRunStartAt(data, pos)) {
-            // An empty run ("<w:r/>") holds nothing.
-            if (fourth == '/' || (fourth != '>' && docxml::IsSelfClosingTagAt(data, pos))) return true;
-            const std::uint32_t index = static_cast<std::uint32_t>(m_runs.size());
-            return PushCounted(m_runs, Run{static_cast<std::int32_t>(pos), 0, 0, kNotJudged, false}, *m_engine) &&
-                   PushCounted(m_open, index, *m_engine);
-        }
-        if (third == 't' && (fourth == '>' || fourth == ' '))
-            return PushCounted(m_texts, TextStart{static_cast<std::int32_t>(pos), m_open.empty() ? kNoRun : m_open.back()},
-                               *m_engine);
-    } else if (second == '/' && !m_open.empty() && BytesAt(data, pos, kRunEnd)) {
-        Run& run = m_runs[m_open.back()];
-        m_open.pop_back();
-        run.end = static_cast<std::int32_t>(pos + static_cast<std::int64_t>(kRunEnd.size()));
-        run.after = static_cast<std::uint32_t>(m_runs.size());
-        run.closed = true;
+bool RunCheck::Tag(std::int64_t pos) {
+    if (!m_on) return true;
+    if (BytesAt(m_part, pos, kRunEnd)) {
+        RunEnd(pos);
+        return true;
     }
-    return true;
+    if (docxml::IsRunStartAt(m_part, pos)) return RunStart(pos);
+    return !IsTextStartAt(m_part, pos) || TextStart(pos);
+}
+
+bool RunCheck::RunStart(std::int64_t pos) {
+    if (!m_on || pos >= m_paraEnd) return true;
+    // An empty run ("<w:r/>") holds nothing. The quick check's read of the
+    // start tag tells, and spares reading it again when the run is judged.
+    const char fourth = ByteAt(m_part, pos + 4);
+    if (fourth == '/') return true;
+    const xmlcheck::QuickFragmentCheck::StartTag tag = m_quick.ReadStartTag(m_part, pos, m_paraEnd);
+    if (tag.end < 0 ? fourth != '>' && docxml::IsSelfClosingTagAt(m_part, pos) : tag.selfClosing) return true;
+    const std::uint32_t index = static_cast<std::uint32_t>(m_runs.size());
+    const Run run{static_cast<std::int32_t>(pos), 0, 0, static_cast<std::int32_t>(tag.end),
+                  static_cast<std::uint8_t>(tag.nameSize), kNotJudged, false};
+    return PushCounted(m_runs, run, *m_engine) && PushCounted(m_open, index, *m_engine);
+}
+
+bool RunCheck::TextStart(std::int64_t pos) {
+    if (!m_on || pos >= m_paraEnd) return true;
+    const NotedText text{static_cast<std::int32_t>(pos), m_open.empty() ? kNoRun : m_open.back()};
+    return PushCounted(m_texts, text, *m_engine);
+}
+
+void RunCheck::RunEnd(std::int64_t pos) {
+    if (!m_on || pos >= m_paraEnd || m_open.empty()) return;
+    Run& run = m_runs[m_open.back()];
+    m_open.pop_back();
+    run.end = static_cast<std::int32_t>(pos + static_cast<std::int64_t>(kRunEnd.size()));
+    run.after = static_cast<std::uint32_t>(m_runs.size());
+    run.closed = true;
 }
 
 void RunCheck::CloseOpenRuns() {
@@ -124,35 +136,53 @@ bool RunCheck::Feed(std::string_view bytes) {
         if (m_stoppable && !platform::core::ReadRunningFlag()) return false;
         const std::string_view piece = bytes.substr(0, kFeedPiece);
         bytes.remove_prefix(piece.size());
-        if (!checker.Feed(piece)) return false;
-        const std::size_t working = checker.WorkingBytes();
-        if (working > m_checkerBytes) {
-            if (!m_engine->TakeBytes(working - m_checkerBytes)) return false;
-            m_checkerBytes = working;
-        }
+        if (!checker.Feed(piece) || !CountCheckerBytes()) return false;
     } while (!bytes.empty());
+    return true;
+}
+
+bool RunCheck::CountCheckerBytes() {
+    const std::size_t working = m_checker->WorkingBytes() + m_quick.Bytes();
+    if (working > m_checkerBytes) {
+        if (!m_engine->TakeBytes(working - m_checkerBytes)) return false;
+        m_checkerBytes = working;
+    }
     return true;
 }
 
 bool RunCheck::Judge(std::uint32_t index) {
     Run& run = m_runs[index];
     if (run.verdict != kNotJudged) return run.verdict == kWhole;
-    m_checker->Reset();
-    // The run's own bytes: the runs nested in it are judged on their own.
-    std::int64_t from = run.start;
     bool whole = true;
-    for (std::uint32_t child = index + 1; whole && child < run.after; child = m_runs[child].after) {
-        whole = Feed(docxml::Slice(m_part, from, m_runs[child].start));
-        from = m_runs[child].end;
+    if (run.closed && run.after == index + 1) {
+        xmlcheck::QuickFragmentCheck::StartTag first;
+        first.end = run.content;
+        first.nameSize = run.nameSize;
+        whole = IsWholePiece(run.start, run.end, &first);
+    } else {
+        m_checker->Reset();
+        // The run's own bytes: the runs nested in it are judged on their own.
+        std::int64_t from = run.start;
+        for (std::uint32_t child = index + 1; whole && child < run.after; child = m_runs[child].after) {
+            whole = Feed(docxml::Slice(m_part, from, m_runs[child].start));
+            from = m_runs[child].end;
+        }
+        whole = whole && Feed(docxml::Slice(m_part, from, run.end));
+        // A run that lost its end tag is whole as far as it goes.
+        if (whole && run.closed) whole = m_checker->Finish();
     }
-    whole = whole && Feed(docxml::Slice(m_part, from, run.end));
-    // A run that lost its end tag is whole as far as it goes.
-    if (whole && run.closed) whole = m_checker->Finish();
     run.verdict = whole ? kWhole : kBroken;
     return whole;
 }
 
-bool RunCheck::IsWholeElement(std::int64_t from, std::int64_t to) {
+bool RunCheck::IsWholePiece(std::int64_t from, std::int64_t to,
+                            const xmlcheck::QuickFragmentCheck::StartTag* first) {
+    // A piece the strict check would take in one feed: the quick check
+    // answers for most, with the running flag read and the memory counted
+    // as that feed would.
+    if (to - from <= static_cast<std::int64_t>(kFeedPiece) && to <= static_cast<std::int64_t>(m_part.size()) &&
+        m_quick.SurelyWhole(m_part, from, to, first))
+        return (!m_stoppable || platform::core::ReadRunningFlag()) && (m_checkerBytes != 0 || CountCheckerBytes());
     m_checker->Reset();
     return Feed(docxml::Slice(m_part, from, to)) && m_checker->Finish();
 }
@@ -164,8 +194,8 @@ bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_vi
     while (m_textCursor < m_texts.size() && m_texts[m_textCursor].pos < textStart) ++m_textCursor;
     const bool noted = m_textCursor < m_texts.size() && m_texts[m_textCursor].pos == textStart;
     const std::uint32_t run = noted ? m_texts[m_textCursor].run : kNoRun;
-    const bool whole = run == kNoRun ? IsWholeElement(textStart, endTag + static_cast<std::int64_t>(kTextEndTag.size()))
-                                     : Judge(run);
+    const bool whole =
+        run == kNoRun ? IsWholePiece(textStart, endTag + static_cast<std::int64_t>(kTextEndTag.size())) : Judge(run);
     const bool keeps = whole && IsPlainText(m_part, textStart, text);
     // A text asked about again (the rebuild makes a stand-in twice) counts once.
     if (textStart > m_lastCounted) {
@@ -178,7 +208,7 @@ bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_vi
 void RunCheck::Release() {
     std::vector<Run>().swap(m_runs);
     std::vector<std::uint32_t>().swap(m_open);
-    std::vector<TextStart>().swap(m_texts);
+    std::vector<NotedText>().swap(m_texts);
     m_checker.reset();
     m_boundPart = nullptr;
     m_checkerBytes = 0;

@@ -24,16 +24,18 @@
 // text it stands in, while a stream that lost it spoils everything after.
 // From there on no text of the part is kept (nor checked).
 //
-// The paragraph pass hands over every tag of the paragraph as it meets it;
-// a run is checked only when one of its texts is asked about, and at most
-// once. Its lists and its checker's working memory count against the
-// engine's memory budget.
+// The paragraph pass hands over the run and text tags of the paragraph as
+// it meets them; a run is checked only when one of its texts is asked
+// about, and at most once. The quick check (QuickFragmentCheck) answers for
+// the plain runs, of which it reads each start tag as it is handed over;
+// the strict check decides the rest. Its lists and both checks' working
+// memory count against the engine's memory budget.
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "engine/document/XmlBytes.h"
+#include "engine/document/QuickFragmentCheck.h"
 
 class CDocxParser;
 namespace xmlcheck {
@@ -54,21 +56,13 @@ public:
     // Notes the tag whose "<" is at pos; called for the paragraph's tags in
     // order. False when the memory budget forbids noting it. Most tags are
     // none of a run's or a text's, and are passed over here.
-    bool Tag(std::int64_t pos) {
-        if (!m_on) return true;
-        const char second = docxml::ByteAt(m_part, pos + 1);
-        if (second == 'w') {
-            // "<w:r" or "<w:t", then ">", "/" or white space.
-            const char third = docxml::ByteAt(m_part, pos + 3);
-            const char fourth = docxml::ByteAt(m_part, pos + 4);
-            if ((third != 'r' && third != 't') || (fourth != '>' && fourth != '/' && !docxml::IsXmlSpace(fourth)))
-                return true;
-        } else if (second != '/' || m_open.empty() || docxml::ByteAt(m_part, pos + 4) != 'r' ||
-                   docxml::ByteAt(m_part, pos + 5) != '>') {
-            return true;  // no "</w:r>" that could close an open run
-        }
-        return NoteTag(pos);
-    }
+    bool Tag(std::int64_t pos);
+    // The same for a pass that tells the tags apart itself: a run's start
+    // tag ("<w:r" and ">", "/" or white space), a text's (IsTextStartAt)
+    // and "</w:r>"; every other tag is none of the check's.
+    bool RunStart(std::int64_t pos);
+    bool TextStart(std::int64_t pos);
+    void RunEnd(std::int64_t pos);
     // Whether to keep text, the text of the text element whose start tag is
     // at textStart and whose "</w:t>" is at endTag, asked in the order of
     // the texts. False also when the memory budget ran out or a Stop came.
@@ -89,12 +83,14 @@ public:
 private:
     struct Run {
         std::int32_t start;
-        std::int32_t end;      // past its "</w:r>", or the paragraph's end when it lost it
-        std::uint32_t after;   // index of the first run after the runs nested in it
-        std::uint8_t verdict;  // not yet judged, whole or broken
-        bool closed;           // it has its own end tag
+        std::int32_t end;       // past its "</w:r>", or the paragraph's end when it lost it
+        std::uint32_t after;    // index of the first run after the runs nested in it
+        std::int32_t content;   // past its start tag when the quick check read that tag whole, else -1
+        std::uint8_t nameSize;  // of its start tag, then
+        std::uint8_t verdict;   // not yet judged, whole or broken
+        bool closed;            // it has its own end tag
     };
-    struct TextStart {
+    struct NotedText {
         std::int32_t pos;
         std::uint32_t run;  // the innermost open run, or none
     };
@@ -102,12 +98,17 @@ private:
     // Debris texts in a row that show a stream that lost its step.
     static constexpr int kDebrisInRowOfLostStep = 2;
 
-    bool NoteTag(std::int64_t pos);
     void BindRootPrefixes();
     void CloseOpenRuns();
     bool Judge(std::uint32_t index);
-    bool IsWholeElement(std::int64_t from, std::int64_t to);
+    // Whether the part's bytes [from, to), a whole run or element, are
+    // well-formed; first as for QuickFragmentCheck::SurelyWhole.
+    bool IsWholePiece(std::int64_t from, std::int64_t to,
+                      const xmlcheck::QuickFragmentCheck::StartTag* first = nullptr);
     bool Feed(std::string_view bytes);
+    // Counts what the checker and the quick check hold beyond what was
+    // counted; false when the budget forbids it.
+    bool CountCheckerBytes();
 
     CDocxParser* m_engine = nullptr;
     bool m_on = true;  // the paragraph's part is not known whole
@@ -116,7 +117,7 @@ private:
     bool m_stoppable = false;
     std::vector<Run> m_runs;
     std::vector<std::uint32_t> m_open;  // the runs still open, innermost last
-    std::vector<TextStart> m_texts;
+    std::vector<NotedText> m_texts;
     std::size_t m_textCursor = 0;
     bool m_runsClosed = false;  // the runs still open at the paragraph's end were closed there
     // Over the whole part, in the order the texts are asked about.
@@ -124,8 +125,10 @@ private:
     int m_debrisInRow = 0;     // the last texts asked about that were debris
     std::int64_t m_lastCounted = -1;  // the start of the last text counted
 
-    // The checker, bound to the prefixes of the part it was made for.
+    // The checker and the quick check in front of it, bound to the prefixes
+    // of the part they were made for.
     std::unique_ptr<xmlcheck::XmlChecker> m_checker;
+    xmlcheck::QuickFragmentCheck m_quick;
     const char* m_boundPart = nullptr;
     std::size_t m_checkerBytes = 0;  // its working memory counted so far
 };

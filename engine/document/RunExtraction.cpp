@@ -196,8 +196,8 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     };
     bool room = true;
     m_runCheck.BeginParagraph(*this, end + kParaEndSkew, true);
+    // The run check is told of the run and text tags as they are told apart.
     docxml::ForEachTagStart(data, start, end + kNumPrSkew + 1, [&](std::int64_t pos) {
-        if (!m_runCheck.Tag(pos)) return room = false;
         const char second = ByteAt(data, pos + 1);
         if (second == 'w') {
             switch (ByteAt(data, pos + 3)) {
@@ -205,10 +205,11 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                     if (pos <= end && BytesAt(data, pos, kRPrStart))
                         room = event(ParaEvent::kPropsStart, pos);
                     else if (docxml::IsRunStartAt(data, pos))
-                        room = event(ParaEvent::kRunBoundary, pos);
+                        room = m_runCheck.RunStart(pos) && event(ParaEvent::kRunBoundary, pos);
                     break;
                 case 't':
-                    if (pos <= end && IsTextStartAt(data, pos)) room = event(ParaEvent::kTextStart, pos);
+                    if (IsTextStartAt(data, pos))
+                        room = m_runCheck.TextStart(pos) && (pos > end || event(ParaEvent::kTextStart, pos));
                     break;
                 case 'j':
                     if (align < 0 && BytesAt(data, pos, kAlign)) align = pos;
@@ -224,10 +225,12 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
         } else if (second == '/') {
             switch (ByteAt(data, pos + 4)) {
                 case 'r':
-                    if (pos - kRPrSkew >= start && pos - kRPrSkew <= end && BytesAt(data, pos, kRPrEnd))
+                    if (pos - kRPrSkew >= start && pos - kRPrSkew <= end && BytesAt(data, pos, kRPrEnd)) {
                         room = event(ParaEvent::kPropsEnd, pos);
-                    else if (BytesAt(data, pos, kRunEnd))
+                    } else if (BytesAt(data, pos, kRunEnd)) {
+                        m_runCheck.RunEnd(pos);
                         room = event(ParaEvent::kRunBoundary, pos);
+                    }
                     break;
                 case 'p':
                     // The paragraph mark's properties end here; they format no run.

@@ -14,7 +14,10 @@ constexpr std::size_t kPreserveAttributeLength = 21;
 // The offset just past the ">" that ends the text element's start tag at
 // pos; past the end of data when it has none.
 std::int64_t StartTagEnd(std::string_view data, std::int64_t pos) {
+    // The usual start tags first: "<w:t>" and the one that keeps spaces.
+    constexpr std::string_view kPreservingStart = "<w:t xml:space=\"preserve\">";
     if (ByteAt(data, pos + 4) == '>') return pos + 5;
+    if (docxml::BytesAt(data, pos, kPreservingStart)) return pos + static_cast<std::int64_t>(kPreservingStart.size());
     const std::int64_t end = docxml::TagEndAt(data, pos);
     return end >= 0 ? end : static_cast<std::int64_t>(data.size()) + 1;
 }

@@ -253,15 +253,7 @@ void XmlChecker::SetOuterBindings(const std::vector<NamespaceBinding>& bindings)
         m_outer.push_back(std::move(scoped));
     }
     TruncateScope(0);
-    if (!m_remembered.empty()) m_remembered.assign(m_remembered.size(), RememberedTag());
     Reset();
-}
-
-void XmlChecker::RememberTags(std::size_t slots) {
-    if (slots == 0 || m_mode != Mode::Fragment)
-        std::vector<RememberedTag>().swap(m_remembered);
-    else
-        m_remembered.assign(slots, RememberedTag());
 }
 
 void XmlChecker::Reset() {
@@ -435,108 +427,9 @@ XmlChecker::Step XmlChecker::Markup(const char*& p, const char* end, bool last) 
     return StartTag(p, end, last);
 }
 
-namespace {
-
-inline std::uint64_t Load8(const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-inline std::uint64_t Mix(std::uint64_t h, std::uint64_t word) { return (h ^ word) * 0x9E3779B97F4A7C15ull; }
-
-// The size of the tag at p up to and with its first ">" within most bytes
-// (0 when none comes), read a word at a time, and a key of those bytes,
-// mixed so that tags that differ in any byte spread over the slots.
-std::size_t ScanTag(const char* p, std::size_t most, std::uint64_t& key) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    constexpr std::uint64_t kCloses = kOnes * static_cast<unsigned char>('>');
-    std::uint64_t h = 0;
-    std::size_t size = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= most; i += 8) {
-        const std::uint64_t word = Load8(p + i);
-        const std::uint64_t x = word ^ kCloses;
-        const std::uint64_t found = (x - kOnes) & ~x & kHighs;  // the lowest set byte is the first ">"
-        if (found) {
-            const unsigned n = static_cast<unsigned>(__builtin_ctzll(found)) / 8;  // bytes before it
-            h = Mix(h, n == 7 ? word : word & ((std::uint64_t(1) << (8 * (n + 1))) - 1));
-            size = i + n + 1;
-            break;
-        }
-        h = Mix(h, word);
-    }
-    if (size == 0) {
-        std::uint64_t word = 0;
-        for (std::size_t k = 0; i + k < most; ++k) {
-            word |= std::uint64_t(static_cast<unsigned char>(p[i + k])) << (8 * k);
-            if (p[i + k] == '>') {
-                size = i + k + 1;
-                break;
-            }
-        }
-        if (size == 0) return 0;
-        h = Mix(h, word);
-    }
-    h = Mix(h, size);
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    key = h ^ (h >> 33);
-    return size;
-}
-
-bool SameBytes8(const char* a, const char* b, std::size_t size) {
-    if (size < 8) return SameBytes(a, b, size);
-    for (std::size_t i = 0; i + 8 < size; i += 8)
-        if (Load8(a + i) != Load8(b + i)) return false;
-    return Load8(a + size - 8) == Load8(b + size - 8);
-}
-
-}  // namespace
-
-bool XmlChecker::Remembered(const char*& p, const char* end) {
-    std::uint64_t key;
-    const std::size_t size =
-        ScanTag(p, std::min<std::size_t>(static_cast<std::size_t>(end - p), sizeof(RememberedTag::bytes)), key);
-    if (size == 0) return false;
-    const RememberedTag& tag = m_remembered[key % m_remembered.size()];
-    if (tag.size != size || !SameBytes8(tag.bytes, p, size)) return false;
-    // What CommitStartTag does for such a tag: it declares nothing and
-    // names only prefixes in scope.
-    if (!tag.empty) {
-        m_names.append(p + 1, tag.nameLength);
-        m_nameEnds.push_back(static_cast<std::uint32_t>(m_names.size()));
-        ++m_depth;
-    }
-    p += size;
-    return true;
-}
-
-void XmlChecker::Remember(const char* p, const char* tagEnd, std::size_t nameLength, bool empty) {
-    std::uint64_t key;
-    const std::size_t size = static_cast<std::size_t>(tagEnd - p);
-    // Only a tag that ends at its first ">" is found again by its bytes.
-    if (size > sizeof(RememberedTag::bytes) || ScanTag(p, size, key) != size) return;
-    RememberedTag& tag = m_remembered[key % m_remembered.size()];
-    const std::uint32_t candidate = static_cast<std::uint32_t>(key >> 32) | 1;
-    if (tag.size != 0 && tag.candidate != candidate) {
-        tag.candidate = candidate;
-        return;
-    }
-    tag.size = static_cast<std::uint8_t>(size);
-    tag.nameLength = static_cast<std::uint8_t>(nameLength);
-    tag.empty = empty;
-    std::memcpy(tag.bytes, p, size);
-}
-
 XmlChecker::Step XmlChecker::StartTag(const char*& p, const char* end, bool last) {
     const Step cut = last ? Step::Bad : Step::More;
     if (m_mode == Mode::Document && m_rootClosed) return Step::Bad;
-    // Remembered tags stand for the same effect only where no prefix of the
-    // fragment's own is in scope and no reference is collected.
-    const bool remember = !m_remembered.empty() && !m_collect && m_scope.size() == m_outer.size();
-    if (remember && Remembered(p, end)) return Step::Done;
     const char* q = p + 1;
     const char* nameEnd;
     std::size_t colon;
@@ -590,7 +483,6 @@ XmlChecker::Step XmlChecker::StartTag(const char*& p, const char* end, bool last
     const bool committed = CommitStartTag(qname, elementColon, empty);
     ReleaseAttributeMemory();
     if (!committed) return Step::Bad;
-    if (remember && m_scope.size() == m_outer.size()) Remember(p, q, qname.size(), empty);
     p = q;
     return Step::Done;
 }
@@ -727,7 +619,7 @@ void XmlChecker::TruncateScope(std::size_t keep) {
 std::size_t XmlChecker::WorkingBytes() const {
     return m_carry.capacity() + m_names.capacity() + m_nameEnds.capacity() * sizeof(std::uint32_t) +
            m_scope.capacity() * sizeof(Scoped) + m_scopeNameBytes + m_attributes.capacity() * sizeof(Attribute) +
-           m_references.capacity() * sizeof(Reference) + m_remembered.capacity() * sizeof(RememberedTag) +
+           m_references.capacity() * sizeof(Reference) +
            m_qnames.Bytes() + m_expandedNames.Bytes();
 }
 

@@ -49,13 +49,6 @@ public:
     // When on, relationship attributes (r:id, r:embed, r:link) and note and
     // comment reference elements are collected into References().
     void CollectReferences(bool on) { m_collect = on; }
-    // With slots (0: off, the default), start tags found well-formed while
-    // only the outer prefixes are in scope are remembered by their bytes,
-    // up to that many of them (each takes 128 bytes), and the same bytes
-    // again are only compared, not read again: for a checker fed many small
-    // fragments of one document, which repeat a few hundred tags millions of
-    // times. Fragments only.
-    void RememberTags(std::size_t slots);
     // What the check holds for a tag's attributes is taken from allowance,
     // when given: a tag whose attributes need more than it has left is
     // refused.
@@ -81,7 +74,7 @@ public:
     const std::vector<Reference>& References() const { return m_references; }
     // The bytes the checker holds for its work: what it carries between
     // chunks, the open elements' names, the prefixes in scope, the current
-    // tag's attributes, the references collected and the remembered tags.
+    // tag's attributes and the references collected.
     std::size_t WorkingBytes() const;
 
 private:
@@ -125,8 +118,6 @@ private:
     void PushScope(Scoped scoped);
     // Drops the prefixes in scope after the first keep.
     void TruncateScope(std::size_t keep);
-    bool Remembered(const char*& p, const char* end);
-    void Remember(const char* p, const char* tagEnd, std::size_t nameLength, bool empty);
     void PopElement(std::uint32_t nameStart);
     // The innermost open element is a WordprocessingML run.
     bool InWordRun();
@@ -164,19 +155,6 @@ private:
     };
     CacheEntry m_cache[8];
 
-    // The remembered start tags (RememberTags), in slots by a key of their
-    // bytes; a tag is remembered up to its first ">".
-    struct RememberedTag {
-        std::uint8_t size = 0;  // 0: an empty slot
-        std::uint8_t nameLength = 0;
-        bool empty = false;
-        // The key of the last other tag that missed this slot: a tag seen
-        // once (one with a revision id) may never come again, so a tag takes
-        // a slot that is in use only when it misses it twice in a row.
-        std::uint32_t candidate = 0;
-        char bytes[120];
-    };
-    std::vector<RememberedTag> m_remembered;  // empty while off
 };
 
 // A fragment of element content: every element closed inside it, every

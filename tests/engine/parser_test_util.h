@@ -43,6 +43,12 @@ public:
     std::function<void(const Message&)> onMessage;
 };
 
+// The path of a file in tests/fixtures.
+inline std::string FixturePath(const std::string& name) {
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind('/')) + "/../fixtures/" + name;
+}
+
 // Binds a running flag (set) for the lifetime of the object.
 class RunningFlag {
 public:

@@ -25,11 +25,6 @@ using namespace parsertest;
 
 namespace {
 
-std::string FixturePath(const std::string& name) {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../fixtures/" + name;
-}
-
 // The report the wrapper's script writes: one line per text node of the
 // frame's body ("TEXT <px> <rendered 0/1> <URI-encoded colour> <alignment>
 // <weight> <URI-encoded text>"), one per line of the body's rendered text

@@ -184,33 +184,3 @@ TEST(XmlCheck, RootBindingsAndReferences) {
     EXPECT_EQ(refs[2].kind, Reference::Footnote);
     EXPECT_EQ(refs[3].kind, Reference::Comment);
 }
-
-// A checker that remembers tags gives every fragment the verdict a fresh
-// checker gives it, also when the fragment repeats tags it saw in another
-// scope: a tag is only taken as remembered where no prefix of the fragment's
-// own is in scope.
-TEST(XmlCheck, RememberedTagsChangeNoVerdict) {
-    const std::vector<std::string> fragments = {
-        "<w:r><w:rPr><w:b/><w:sz w:val=\"24\"/></w:rPr><w:t>a</w:t></w:r>",
-        "<w:r><w:rPr><w:b/><w:sz w:val=\"24\"/></w:rPr><w:t>b</w:t></w:rPr>",  // a remembered start, a wrong end
-        "<w:r><w:rPr><w:b/></w:r>",
-        "<w:r xmlns:x=\"urn:x\"><x:y/><w:t>c</w:t></w:r>",
-        "<w:r><x:y/><w:t>c</w:t></w:r>",  // x is no longer declared
-        "<w:r><w:t v=\"a>b\">d</w:t></w:r>",
-        "<w:r><w:t v=\"a>b\">d</w:t></w:r>",
-        "<w:r><w:sz w:val=\"24\" w:val=\"26\"/></w:r>",
-        "<w:r><w:sz w:val=\"24\"/><w:sz w:val=\"24\"/></w:r>",
-        "<w:r><w:t>",
-    };
-    XmlChecker remembering(XmlChecker::Mode::Fragment);
-    remembering.SetOuterBindings(kRoot);
-    remembering.RememberTags(64);
-    for (int round = 0; round < 3; ++round) {
-        for (const std::string& f : fragments) {
-            SCOPED_TRACE(f);
-            remembering.Reset();
-            const bool remembered = remembering.Feed(f) && remembering.Finish();
-            EXPECT_EQ(remembered, IsWellFormedFragment(f, kRoot));
-        }
-    }
-}
