@@ -20,6 +20,7 @@ struct Case {
     std::string body;
     std::vector<std::string> kept;  // each once in either output
     std::vector<std::string> gone;  // in neither
+    PartDecoding decoding = PartDecoding::InStep;  // what the engine is told of the part
 };
 
 const std::vector<Case> kCases = {
@@ -79,26 +80,28 @@ const std::vector<Case> kCases = {
     {"a text box run", TextBoxP("boxed"), {"boxed"}, {}},
 };
 
+// Recovers the case's body in mode: each kept text once in the output, each
+// gone text not at all, and in Advanced mode a well-formed document.
+void ExpectTexts(const Case& c, Mode mode) {
+    SCOPED_TRACE(std::string(c.name) + (mode == Mode::Standard ? " (Standard)" : " (Advanced)"));
+    const Outcome out = Recover(kPartHead + c.body + kPartTail, mode, {}, {}, nullptr, c.decoding);
+    ASSERT_TRUE(out.written);
+    for (const std::string& text : c.kept) {
+        // A CDATA section stays one in a copied piece.
+        const std::string shown = mode == Mode::Advanced && text == "a &lt; b" ? "<![CDATA[a < b]]>" : text;
+        EXPECT_EQ(Occurrences(out.output, shown), 1u) << shown << "\n" << out.output;
+    }
+    for (const std::string& text : c.gone) EXPECT_EQ(Occurrences(out.output, text), 0u) << text;
+    if (mode == Mode::Advanced) {
+        EXPECT_TRUE(xmlcheck::IsWellFormedDocument(out.output)) << out.output;
+    }
+}
+
 }  // namespace
 
 TEST(RunDebris, BrokenRunsGiveNothingAndEveryOtherRunItsText) {
-    for (const Case& c : kCases) {
-        for (const Mode mode : {Mode::Standard, Mode::Advanced}) {
-            SCOPED_TRACE(std::string(c.name) + (mode == Mode::Standard ? " (Standard)" : " (Advanced)"));
-            const Outcome out = Recover(kPartHead + c.body + kPartTail, mode);
-            ASSERT_TRUE(out.written);
-            for (const std::string& text : c.kept) {
-                // A CDATA section stays one in a copied piece.
-                const std::string shown =
-                    mode == Mode::Advanced && text == "a &lt; b" ? "<![CDATA[a < b]]>" : text;
-                EXPECT_EQ(Occurrences(out.output, shown), 1u) << shown << "\n" << out.output;
-            }
-            for (const std::string& text : c.gone) EXPECT_EQ(Occurrences(out.output, text), 0u) << text;
-            if (mode == Mode::Advanced) {
-                EXPECT_TRUE(xmlcheck::IsWellFormedDocument(out.output)) << out.output;
-            }
-        }
-    }
+    for (const Case& c : kCases)
+        for (const Mode mode : {Mode::Standard, Mode::Advanced}) ExpectTexts(c, mode);
 }
 
 // Where a stream lost its step, everything it decoded after is debris, even
@@ -110,24 +113,11 @@ TEST(RunDebris, TwoDebrisTextsInARowEndAShiftedPart) {
     const std::string debris = "<w:r><w:t>wca<w:sz/>rnt</w:t></w:r>";
     const std::string oneSpot = P(R("first")) + P(debris) + P(R("between"));
     const std::string lostStep = P(R("before")) + P(debris + debris) + P(R("lookalike")) + P(R("more"));
-    struct StepCase {
-        const char* name;
-        std::string body;
-        PartDecoding decoding;
-        std::vector<std::string> kept, gone;
+    const Case cases[] = {
+        {"one debris text, shifted", oneSpot, {"first", "between"}, {"wca"}, PartDecoding::Shifted},
+        {"two in a row, shifted", lostStep, {"before"}, {"wca", "lookalike", "more"}, PartDecoding::Shifted},
+        {"two in a row, in step", lostStep, {"before", "lookalike", "more"}, {"wca"}, PartDecoding::InStep},
     };
-    const StepCase cases[] = {
-        {"one debris text, shifted", oneSpot, PartDecoding::Shifted, {"first", "between"}, {"wca"}},
-        {"two in a row, shifted", lostStep, PartDecoding::Shifted, {"before"}, {"wca", "lookalike", "more"}},
-        {"two in a row, in step", lostStep, PartDecoding::InStep, {"before", "lookalike", "more"}, {"wca"}},
-    };
-    for (const StepCase& c : cases) {
-        for (const Mode mode : {Mode::Standard, Mode::Advanced}) {
-            SCOPED_TRACE(std::string(c.name) + (mode == Mode::Standard ? " (Standard)" : " (Advanced)"));
-            const Outcome out = Recover(kPartHead + c.body + kPartTail, mode, {}, {}, nullptr, c.decoding);
-            ASSERT_TRUE(out.written);
-            for (const std::string& text : c.kept) EXPECT_EQ(Occurrences(out.output, text), 1u) << text;
-            for (const std::string& text : c.gone) EXPECT_EQ(Occurrences(out.output, text), 0u) << text;
-        }
-    }
+    for (const Case& c : cases)
+        for (const Mode mode : {Mode::Standard, Mode::Advanced}) ExpectTexts(c, mode);
 }
