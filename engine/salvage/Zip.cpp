@@ -378,6 +378,7 @@ bool Zip::ExtractEntry(std::size_t index, const FolderHandle& dest) {
     entry.uncompressed = header.uncompressedSize;
     entry.start = offset + header.DataDistance();
     entry.saysStored = header.SaysStored();
+    entry.saysDeflated = header.SaysDeflated();
     entry.zip64 = header.IsZip64();
     // Bytes that another entry's data used are not decoded again: an entry
     // whose data starts among them is passed over.
@@ -474,13 +475,25 @@ Zip::EntryWrite Zip::WriteData(ByteFile& out, const EntryData& entry) {
     if (entry.saysStored &&
         !(entry.compressed == entry.uncompressed && RecordFollows(entry.start + entry.compressed, Window{})))
         return WriteDamagedStored(out, entry);
-    if (entry.compressed == entry.uncompressed && entry.compressed > length - entry.start) {
+    if (entry.compressed != entry.uncompressed)
+        return WriteEntryData(out, entry.start, entry.compressed, entry.uncompressed);
+    // Equal sizes. Deflate data can have them too (a small, already
+    // compressed picture whose compression saved exactly its own overhead):
+    // an entry that says deflated is inflated, and its bytes are copied only
+    // when nothing of them decodes (stored bytes under a wrong method field,
+    // or deflate data damaged from its first byte).
+    if (entry.saysDeflated) {
+        EntryWrite how;
+        if (InflateSized(out, entry.start, entry.compressed, entry.uncompressed, Inflating::MaybeStored, how))
+            return how;
+    }
+    if (entry.compressed > length - entry.start) {
         // Stored data cut short: what is there, up to the next header found.
         EntryWrite how = CopyStored(out, entry.start, entry.next - entry.start);
         how.streamEnded = how.inStep = false;
         return how;
     }
-    return WriteEntryData(out, entry.start, entry.compressed, entry.uncompressed);
+    return CopyStored(out, entry.start, entry.compressed);
 }
 
 Zip::EntryWrite Zip::WriteDamagedStored(ByteFile& out, const EntryData& entry) {
@@ -559,37 +572,51 @@ std::uint64_t Zip::TrailingDescriptorLength(std::uint64_t dataStart, std::uint64
 Zip::EntryWrite Zip::WriteEntryData(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
                                     std::uint64_t uncompressedSize) {
     if (compressedSize == uncompressedSize) return CopyStored(out, dataStart, compressedSize);
+    EntryWrite how;
+    InflateSized(out, dataStart, compressedSize, uncompressedSize, Inflating::Sized, how);
+    return how;
+}
+
+bool Zip::InflateSized(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
+                       std::uint64_t uncompressedSize, Inflating kind, EntryWrite& how) {
     // Deflated data cut short by the end of the archive is inflated from the
     // bytes that are there, which also bounds the restarts.
     const std::uint64_t present = dataStart < m_nArchiveLength ? m_nArchiveLength - dataStart : 0;
     const std::uint64_t size = std::min(compressedSize, present);
-    EntryWrite how;
-    InflateData(out, dataStart, size, uncompressedSize, false, how);
+    how.consumedEnd = dataStart;
+    const bool decoded = InflateOrRewind(out, dataStart, size, uncompressedSize, kind, how);
     // Blocks are read whole, so a damaged stream can run on past its data;
     // those bytes stay free for the entry they belong to.
     how.consumedEnd = std::min(how.consumedEnd, dataStart + size);
-    return how;
+    return decoded;
+}
+
+bool Zip::InflateOrRewind(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
+                          std::uint64_t uncompressedSize, Inflating kind, EntryWrite& how) {
+    const std::int64_t start = out.Tell();
+    if (start < 0) {
+        how.failed = true;
+        return true;
+    }
+    if (InflateData(out, dataStart, compressedSize, uncompressedSize, kind, how) != InflateEnd::NotDeflate)
+        return true;
+    if (!out.Truncate(static_cast<std::uint64_t>(start))) {
+        how.failed = true;
+        return true;
+    }
+    return false;
 }
 
 Zip::EntryWrite Zip::WriteUnsizedData(ByteFile& out, std::uint64_t dataStart, std::uint64_t dataEnd) {
     EntryWrite how;
     how.consumedEnd = dataStart;
     if (dataEnd <= dataStart) return how;  // the next header follows at once: an empty entry
-    const std::int64_t start = out.Tell();
-    if (start < 0) {
-        how.failed = true;
-        return how;
-    }
     // No uncompressed size to stop at: the end of the stream ends the entry.
-    const InflateEnd end = InflateData(out, dataStart, dataEnd - dataStart,
-                                       std::numeric_limits<std::uint64_t>::max(), true, how);
+    const bool decoded = InflateOrRewind(out, dataStart, dataEnd - dataStart,
+                                         std::numeric_limits<std::uint64_t>::max(), Inflating::Unsized, how);
     how.consumedEnd = std::min(how.consumedEnd, dataEnd);
-    if (end != InflateEnd::NotDeflate) return how;
+    if (decoded) return how;
     // Not deflate data: the bytes themselves.
-    if (!out.Truncate(static_cast<std::uint64_t>(start))) {
-        how.failed = true;
-        return how;
-    }
     how = CopyStored(out, dataStart, dataEnd - dataStart);
     // Where such bytes end is only where the next header was found.
     how.streamEnded = how.inStep = false;
@@ -597,7 +624,7 @@ Zip::EntryWrite Zip::WriteUnsizedData(ByteFile& out, std::uint64_t dataStart, st
 }
 
 Zip::InflateEnd Zip::InflateData(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
-                                 std::uint64_t uncompressedSize, bool unsized, EntryWrite& how) {
+                                 std::uint64_t uncompressedSize, Inflating kind, EntryWrite& how) {
     // Wide output spaces make the same file as 16 KiB ones as long as no
     // call fails, with less copying inside zlib. After a failure the entry is
     // written again from its start with 16 KiB spaces, whose output the
@@ -609,14 +636,14 @@ Zip::InflateEnd Zip::InflateData(ByteFile& out, std::uint64_t dataStart, std::ui
     }
     if (m_bWideOutput) {
         const InflateEnd wide =
-            InflateEntry(out, dataStart, compressedSize, uncompressedSize, WIDE_OUTPUT_SPACE, unsized, how);
+            InflateEntry(out, dataStart, compressedSize, uncompressedSize, WIDE_OUTPUT_SPACE, kind, how);
         if (wide != InflateEnd::Failed) return wide;
         if (!out.Truncate(static_cast<std::uint64_t>(start))) {
             how.failed = true;
             return InflateEnd::WriteFailed;
         }
     }
-    return InflateEntry(out, dataStart, compressedSize, uncompressedSize, INFLATE_BLOCK_SIZE, unsized, how);
+    return InflateEntry(out, dataStart, compressedSize, uncompressedSize, INFLATE_BLOCK_SIZE, kind, how);
 }
 
 Zip::EntryWrite Zip::CopyStored(ByteFile& out, std::uint64_t dataStart, std::uint64_t size) {
@@ -669,8 +696,11 @@ bool Zip::WriteOut(ByteFile& out, const void* data, std::size_t size) {
 }
 
 Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
-                                  std::uint64_t uncompressedSize, std::size_t outputSpace, bool unsized,
+                                  std::uint64_t uncompressedSize, std::size_t outputSpace, Inflating kind,
                                   EntryWrite& how) {
+    const bool unsized = kind == Inflating::Unsized;
+    // Data that may be stored bytes ends at a data error before its first byte.
+    const bool mayBeStored = kind != Inflating::Sized;
     how = EntryWrite{};
     how.consumedEnd = dataStart;
     // Only the 16 KiB form goes on after a failing call; a wider one gives up.
@@ -713,9 +743,9 @@ Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::u
                 output.Keep(produced);
                 bytesWritten += produced;
                 failedCall = true;
-                // Data of unknown size that fails before its first byte is
-                // not deflate data.
-                if (unsized && bytesWritten == 0) notDeflate = true;
+                // Data that may be stored and fails before its first byte
+                // is not deflate data.
+                if (mayBeStored && bytesWritten == 0) notDeflate = true;
                 position = blockStart + 1;
                 bytesRead += 1;
                 inflater.Restart();
@@ -779,6 +809,9 @@ Zip::InflateEnd Zip::InflateEntry(ByteFile& out, std::uint64_t dataStart, std::u
     how.inStep = how.streamEnded && !failedCall && !unsized && bytesWritten == uncompressedSize;
     how.failed = output.Failed();
     if (how.failed) return InflateEnd::WriteFailed;
+    // Data of known sizes that gave no byte at all (its records promise
+    // some) is no deflate data either; an empty stream of unknown size is.
+    if (kind == Inflating::MaybeStored && bytesWritten == 0 && !how.stopped) notDeflate = true;
     if (notDeflate) return InflateEnd::NotDeflate;
     if (failedCall && !exact) return InflateEnd::Failed;
     how.failed = !output.Flush();

@@ -6,14 +6,18 @@
 // scanned for local-header signatures, also past a central directory when
 // more local headers follow it; each entry's sizes come from its local
 // header, from its ZIP64 record or from a data descriptor that ends where the
-// next header found begins (or at the end of the file). Entries whose two
-// sizes are equal are copied, the others inflated as raw deflate data in
-// 16 KiB blocks, keeping what a failing call decoded and restarting one byte
-// past the failing block. Data cut short by the end of the file gives what is
-// there; an entry whose sizes are unknown (zeroed) takes the bytes up to the
-// next header found. The compression-method field is read as a hint only: a
-// stored entry whose sizes disagree, or do not end at a record, ends where
-// its CRC-32 says (or, when none fits, at the next header found).
+// next header found begins (or at the end of the file). The
+// compression-method field decides between copy and inflation: stored
+// entries are copied, deflated ones inflated as raw deflate data in 16 KiB
+// blocks, keeping what a failing call decoded and restarting one byte past
+// the failing block, also when their two sizes happen to be equal (deflate
+// saved exactly its own overhead); such an entry is copied only when nothing
+// of it decodes. Under any other method, entries whose two sizes are equal
+// are copied and the others inflated. Data cut short by the end of the file
+// gives what is there; an entry whose sizes are unknown (zeroed) takes the
+// bytes up to the next header found. A stored entry whose sizes disagree, or
+// do not end at a record, ends where its CRC-32 says (or, when none fits, at
+// the next header found).
 //
 // Nothing can make the extraction write without bound: archive bytes that
 // one entry's data used are not decoded again for another entry (an entry
@@ -164,23 +168,39 @@ private:
     // is the end of the file, or a ZIP record follows there (read from the
     // window when it holds those bytes).
     bool RecordFollows(std::uint64_t end, const Window& window);
+    // What data is inflated. Sized: deflate data of known sizes.
+    // MaybeStored: known sizes, but the data may be stored bytes under a
+    // deflate method field. Unsized: sizes unknown, the data may be stored.
+    enum class Inflating { Sized, MaybeStored, Unsized };
     // How one inflation of an entry ended. Failed: a call failed in the
     // wide form, which gives up (part of the output written). NotDeflate:
-    // data of unknown size failed before giving any byte. WriteFailed: a
-    // write to the entry's file failed, or its buffers could not be had.
+    // data that may be stored failed before giving any byte (or, with known
+    // sizes, gave none at all). WriteFailed: a write to the entry's file
+    // failed, or its buffers could not be had.
     enum class InflateEnd { Done, Failed, NotDeflate, WriteFailed };
     // Copies size bytes from dataStart (fewer when the archive ends first).
     EntryWrite CopyStored(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t size);
+    // Inflates the data of an entry of known sizes that the archive holds
+    // (compressedSize bytes from dataStart, fewer when the archive ends
+    // first). False only for MaybeStored data that is not deflate data
+    // (NotDeflate): out is then as it was, for the caller to copy the bytes.
+    bool InflateSized(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
+                      std::uint64_t uncompressedSize, Inflating kind, EntryWrite& how);
+    // InflateData, taking back what it wrote when the data turns out not to
+    // be deflate data (then false).
+    bool InflateOrRewind(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
+                         std::uint64_t uncompressedSize, Inflating kind, EntryWrite& how);
     // Inflates compressedSize bytes from dataStart (16 KiB forms first
-    // tried wide, see UseWideOutput); unsized: stop at once when the data
-    // does not inflate at all. How the data ended goes to how.
+    // tried wide, see UseWideOutput); data that may be stored stops at once
+    // when it does not inflate at all. How the data ended goes to how.
     InflateEnd InflateData(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
-                           std::uint64_t uncompressedSize, bool unsized, EntryWrite& how);
+                           std::uint64_t uncompressedSize, Inflating kind, EntryWrite& how);
     // Inflates one entry, giving each inflate call outputSpace bytes; with
     // 16 KiB it handles failing calls, with more it gives up at the first
     // one (returning Failed, with part of the output written).
     InflateEnd InflateEntry(platform::core::ByteFile& out, std::uint64_t dataStart, std::uint64_t compressedSize,
-                            std::uint64_t uncompressedSize, std::size_t outputSpace, bool unsized, EntryWrite& how);
+                            std::uint64_t uncompressedSize, std::size_t outputSpace, Inflating kind,
+                            EntryWrite& how);
     // Writes to an entry's file while its file system keeps the free-space
     // margin; false when the write failed or would have crossed it.
     bool WriteOut(platform::core::ByteFile& out, const void* data, std::size_t size);
@@ -197,6 +217,7 @@ private:
         std::uint64_t uncompressed = 0;
         bool unsized = false;        // sizes unknown: the data runs up to `next`
         bool saysStored = false;     // the method field says stored
+        bool saysDeflated = false;   // the method field says deflated
         bool zip64 = false;
     };
     // Writes the entry's file `name` in folder. A path already written is
@@ -207,7 +228,7 @@ private:
     bool FindCopy(const std::string& path, platform::core::FolderHandle& folder, std::string& name,
                   platform::core::FileId& id) const;
     bool WriteEntryFile(const platform::core::FolderHandle& folder, const std::string& name, const EntryData& entry);
-    // Writes the entry's data into out by its sizes and method hint.
+    // Writes the entry's data into out by its method field and sizes.
     EntryWrite WriteData(platform::core::ByteFile& out, const EntryData& entry);
     // A stored entry whose sizes disagree or do not end at a record: the
     // bytes up to where its CRC-32 fits, else up to the next header found.

@@ -55,8 +55,9 @@ struct LocalHeader {
                Signed16(nameLength) <= 1024;
     }
     bool IsZip64() const { return Signed16(versionNeeded) >= ZIP64_VERSION_NEEDED; }
-    // The method field is only a hint: 0 says the data is stored.
+    // The method field: 0 says the data is stored, 8 that it is deflated.
     bool SaysStored() const { return method == 0; }
+    bool SaysDeflated() const { return method == 8; }
     // A flags field of 8 or more (as a signed number) allows a data descriptor.
     bool AllowsDescriptor() const { return Signed16(flags) >= 8; }
     // An extra length of 0x8000 or more is not skipped: the data is then

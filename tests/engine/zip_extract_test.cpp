@@ -10,19 +10,99 @@ using ziptest::Files;
 using ziptest::InflatePrefix;
 using ziptest::ZipRun;
 
-TEST(ZipExtract, SizesDecideBetweenCopyAndInflateNotTheMethodField) {
+namespace {
+
+// Content whose raw deflate data, as the builder writes it, is exactly as
+// long as the content itself (as with small, already compressed pictures):
+// noise after a run of one byte whose length is searched; "" when none fits.
+std::string DeflatesToItsOwnLength(std::size_t noise, std::uint32_t seed) {
+    const std::string tail = NoiseBytes(noise, seed);
+    for (std::size_t run = 0; run < 4000; ++run) {
+        const std::string content = std::string(run, 'A') + tail;
+        if (DeflateRaw(content).size() == content.size()) return content;
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(ZipExtract, MethodFieldDecidesBetweenCopyAndInflate) {
+    const std::string small = DeflatesToItsOwnLength(600, 1);
+    const std::string large = DeflatesToItsOwnLength(20000, 2);
+    ASSERT_FALSE(small.empty());
+    ASSERT_FALSE(large.empty());
+    const std::string smallData = DeflateRaw(small);
+    const std::string largeData = DeflateRaw(large);
+    ASSERT_GE(largeData.size(), Zip::INFLATE_BLOCK_SIZE);
+    const std::string png = "\x89PNG\r\n\x1a\n" + NoiseBytes(300, 3);
     const std::string xml = MarkupText(5000);
-    const std::string raw = "stored bytes, equal sizes";
-    ZipBuilder zip;
-    zip.Add("deflated-said-stored.xml", xml).methodField = 0;
-    zip.Add("stored-said-deflated.bin", raw, ZipMethod::Stored).methodField = 8;
-    zip.Add("plain.xml", xml);
-    ZipRun run;
-    auto got = run.Run(zip.Build());
-    EXPECT_EQ(got.result, 1);
-    EXPECT_EQ(got.tree, Files({{"deflated-said-stored.xml", xml},
-                               {"plain.xml", xml},
-                               {"stored-said-deflated.bin", raw}}));
+
+    // A reserved block type in the first byte: nothing decodes.
+    std::string badStart = smallData;
+    badStart[0] = '\x07';
+    // The first flip from the middle on that zlib reports as an error.
+    std::string badMiddle;
+    int result = Z_OK;
+    for (std::size_t at = smallData.size() / 2; result != Z_DATA_ERROR && at < smallData.size(); ++at) {
+        badMiddle = smallData;
+        FlipBytes(badMiddle, at);
+        InflatePrefix(badMiddle, &result);
+    }
+    ASSERT_EQ(result, Z_DATA_ERROR);
+    const std::string middlePrefix = InflatePrefix(badMiddle);
+    ASSERT_GT(middlePrefix.size(), 0u);
+    ASSERT_LT(middlePrefix.size(), small.size());
+    const std::string firstHalf = smallData.substr(0, smallData.size() / 2);
+
+    struct Case {
+        const char* what;
+        std::string content;  // gives the CRC-32 and the uncompressed size
+        std::string data;     // the entry's data as written
+        std::uint16_t method;
+        std::string want;
+        bool whole;               // the extraction says it wrote the file whole
+        bool descriptor = false;  // sizes in a data descriptor after the data
+        bool cut = false;         // the archive ends inside the data (sizes as for content)
+    };
+    const Case cases[] = {
+        {"stored, equal sizes: copied", png, png, 0, png, true},
+        {"deflated, equal sizes: inflated", small, smallData, 8, small, true},
+        {"deflated, equal sizes, 16 KiB or more: inflated", large, largeData, 8, large, true},
+        {"deflated, equal sizes in a data descriptor: inflated", small, smallData, 8, small, true, true},
+        {"deflated, equal sizes, first byte damaged: nothing decodes, copied", small, badStart, 8, badStart, false},
+        {"deflated, equal sizes, damaged inside: what decodes is kept", small, badMiddle, 8, middlePrefix, false},
+        {"deflated, equal sizes, cut short: what the bytes kept decode", small, firstHalf, 8,
+         InflatePrefix(firstHalf), false, false, true},
+        {"a picture stored under a deflate method field: nothing decodes, copied", png, png, 8, png, true},
+        {"unknown method, equal sizes: copied", small, smallData, 99, smallData, false},
+        {"unknown method, sizes differ: inflated", xml, DeflateRaw(xml), 99, xml, true},
+        {"deflated under a stored method field, sizes differ: inflated", xml, DeflateRaw(xml), 0, xml, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool wide : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (wide ? ", wide output" : ", 16 KiB output"));
+            ZipBuilder zip;
+            auto& e = zip.Add("word/media/image1.png", c.content);
+            e.data = c.data;
+            e.methodField = c.method;
+            e.dataDescriptor = c.descriptor;
+            if (c.cut) {
+                e.compressedSize = e.uncompressedSize = static_cast<std::uint32_t>(c.content.size());
+                zip.SetCentralDirectory(false);
+            } else {
+                zip.Add("after.txt", "after", ZipMethod::Stored);
+            }
+            ZipRun run;
+            run.wideOutput = wide;
+            run.askWhole = true;
+            auto got = run.Run(zip.Build());
+            EXPECT_EQ(got.result, 1);
+            auto want = Files({{"word/", ""}, {"word/media/", ""}, {"word/media/image1.png", c.want}});
+            if (!c.cut) want["after.txt"] = "after";
+            EXPECT_EQ(got.tree, want);
+            EXPECT_EQ(got.whole.count("word/media/image1.png"), c.whole ? 1u : 0u);
+        }
+    }
 }
 
 TEST(ZipExtract, TemplateLikePackageIsWrittenWhole) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct Extraction {
     std::vector<std::uint64_t> offsets;       // what the scan found
     std::vector<testsupport::ProgressRecorder::Message> messages;
     bool tooLargeForDisk = false;
+    std::set<std::string> whole;  // files the extraction says it wrote whole (when asked)
 };
 
 // Writes bytes as "in.docx" in a fresh folder, extracts it into "out/" there
@@ -51,10 +53,14 @@ public:
         out.tree = testsupport::ReadFileTree(Dest());
         out.offsets = zip.EntryOffsets();
         out.messages = recorder.messages;
+        if (askWhole)
+            for (const auto& file : out.tree)
+                if (zip.WroteWhole(Dest() + "/" + file.first)) out.whole.insert(file.first);
         return out;
     }
 
     bool wideOutput = true;
+    bool askWhole = false;  // fill Extraction::whole
     std::optional<std::uint64_t> freeSpaceMargin;
     testsupport::RunningFlagScope running;
     testsupport::ProgressRecorder recorder;
