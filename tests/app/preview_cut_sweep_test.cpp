@@ -4,16 +4,12 @@
 #include <cstdio>
 
 #include "PreviewFixture.h"
+#include "support/TestData.h"
 
 using namespace platform;
 using namespace testsupport;
 
 namespace {
-
-std::string FixturePath(const std::string& name) {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../fixtures/" + name;
-}
 
 constexpr char kDocumentName[] = "word/document.xml";
 

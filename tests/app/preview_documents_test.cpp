@@ -1,17 +1,13 @@
 // Real documents written by other programs (tests/fixtures, see its README),
 // cut to their first half: the Standard preview still shows their text.
 #include "PreviewFixture.h"
+#include "support/TestData.h"
 
 using namespace platform;
 using namespace testsupport;
 using Page = CKestrinFilePreviewDlg;
 
 namespace {
-
-std::string FixturePath(const std::string& name) {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../fixtures/" + name;
-}
 
 class PreviewDocumentsTest : public PreviewFixture, public ::testing::WithParamInterface<const char*> {};
 

@@ -20,6 +20,7 @@
 #include "support/DamagedDocx.h"
 #include "support/FileTree.h"
 #include "support/PackageCheck.h"
+#include "support/TestData.h"
 #include "support/ZipBuilder.h"
 #include "support/ZipListing.h"
 
@@ -32,11 +33,6 @@ constexpr const char* kDocument = "word/document.xml";
 const QString kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const QString kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 const std::string kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-std::string FixturePath(const std::string& name) {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../fixtures/" + name;
-}
 
 // A package's parts in the order they are stored.
 struct Parts {

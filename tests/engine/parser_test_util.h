@@ -13,6 +13,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/RunningFlag.h"
 #include "support/TempDir.h"
+#include "support/TestData.h"
 
 namespace parsertest {
 
@@ -43,11 +44,7 @@ public:
     std::function<void(const Message&)> onMessage;
 };
 
-// The path of a file in tests/fixtures.
-inline std::string FixturePath(const std::string& name) {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../fixtures/" + name;
-}
+using testsupport::FixturePath;
 
 // Binds a running flag (set) for the lifetime of the object.
 class RunningFlag {

@@ -53,4 +53,9 @@ std::string NoiseBytes(std::size_t size, std::uint32_t seed) {
     return out;
 }
 
+std::string FixturePath(const std::string& name) {
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind('/')) + "/../fixtures/" + name;
+}
+
 }  // namespace testsupport
