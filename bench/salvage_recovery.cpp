@@ -16,13 +16,21 @@
 // 100 bytes flipped at random places of the whole package; and 1, 10 and 100
 // bytes flipped inside the document part's compressed data (20 seeds per
 // document and count). A paragraph counts as recovered when its text appears
-// in the page. Printed: the mean share over documents (and seeds).
+// in the page. Printed: the mean share over documents (and seeds); for the
+// generated documents also the share of their pictures that the extraction
+// of the whole package writes byte for byte (one document's pictures are
+// small and deflated, some to exactly their own length); the seconds each
+// document's measure took, and the process's peak memory so far.
 //
 // Uses only interfaces that have been stable since the extractor's first
 // version, so tools/measure-salvage.sh can build it against an older tree.
+#include <sys/resource.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +54,8 @@ struct Document {
     std::string name;
     std::string bytes;
     std::vector<std::string> paragraphs;
+    // The pictures the package holds, by part name (generated documents).
+    std::map<std::string, std::string> pictures{};
     // The document part's compressed data in the package.
     std::size_t dataStart = 0;
     std::size_t dataEnd = 0;
@@ -119,6 +129,12 @@ void AddStyleParts(ZipBuilder& zip, bool descriptors) {
     zip.Add("word/fontTable.xml", testsupport::MarkupText(1500, 24)).dataDescriptor = descriptors;
 }
 
+testsupport::ZipEntrySpec& AddPicture(ZipBuilder& zip, Document& d, const std::string& name,
+                                      const std::string& bytes, ZipMethod method) {
+    d.pictures[name] = bytes;
+    return zip.Add(name, bytes, method);
+}
+
 std::vector<Document> GeneratedDocuments() {
     std::vector<Document> docs;
     {
@@ -127,7 +143,8 @@ std::vector<Document> GeneratedDocuments() {
         ZipBuilder zip;
         AddCommonParts(zip, false);
         zip.Add("word/document.xml", BodyXml("Sized", 300, d.paragraphs, true));
-        zip.Add("word/media/image1.png", "\x89PNG\r\n\x1a\n" + testsupport::NoiseBytes(40000, 31), ZipMethod::Stored);
+        AddPicture(zip, d, "word/media/image1.png", "\x89PNG\r\n\x1a\n" + testsupport::NoiseBytes(40000, 31),
+                   ZipMethod::Stored);
         AddStyleParts(zip, false);
         d.bytes = zip.Build();
         docs.push_back(d);
@@ -138,7 +155,8 @@ std::vector<Document> GeneratedDocuments() {
         ZipBuilder zip;
         AddCommonParts(zip, true);
         zip.Add("word/document.xml", BodyXml("Early", 400, d.paragraphs, true)).dataDescriptor = true;
-        zip.Add("word/media/image1.png", "\x89PNG\r\n\x1a\n" + testsupport::NoiseBytes(12000, 32), ZipMethod::Stored)
+        AddPicture(zip, d, "word/media/image1.png", "\x89PNG\r\n\x1a\n" + testsupport::NoiseBytes(12000, 32),
+                   ZipMethod::Stored)
             .dataDescriptor = true;
         AddStyleParts(zip, true);
         d.bytes = zip.Build();
@@ -149,7 +167,8 @@ std::vector<Document> GeneratedDocuments() {
         Document d{"descriptors, document last", "", {}};
         ZipBuilder zip;
         AddCommonParts(zip, true);
-        zip.Add("word/media/image1.png", "\x89PNG\r\n\x1a\n" + testsupport::NoiseBytes(20000, 33), ZipMethod::Stored)
+        AddPicture(zip, d, "word/media/image1.png", "\x89PNG\r\n\x1a\n" + testsupport::NoiseBytes(20000, 33),
+                   ZipMethod::Stored)
             .dataDescriptor = true;
         AddStyleParts(zip, true);
         zip.Add("word/document.xml", BodyXml("Late", 300, d.paragraphs, true)).dataDescriptor = true;
@@ -182,8 +201,27 @@ std::vector<Document> GeneratedDocuments() {
         zip.Add("word/document.xml", BodyXml("Long", 1500, d.paragraphs, false));
         AddStyleParts(zip, false);
         for (int i = 1; i <= 3; ++i)
-            zip.Add("word/media/image" + std::to_string(i) + ".jpeg", testsupport::NoiseBytes(15000, 40 + i),
-                    ZipMethod::Stored);
+            AddPicture(zip, d, "word/media/image" + std::to_string(i) + ".jpeg", testsupport::NoiseBytes(15000, 40 + i),
+                       ZipMethod::Stored);
+        d.bytes = zip.Build();
+        docs.push_back(d);
+    }
+    {
+        // Small pictures, deflated as a word processor does it: every third
+        // one's data exactly as long as the picture (compression saved just
+        // its own overhead), the others a little longer.
+        Document d{"small pictures, deflated", "", {}};
+        ZipBuilder zip;
+        AddCommonParts(zip, false);
+        zip.Add("word/document.xml", BodyXml("Pictures", 60, d.paragraphs, false));
+        for (int i = 1; i <= 24; ++i) {
+            const auto size = static_cast<std::size_t>(200 + 29 * i);
+            const auto seed = static_cast<std::uint32_t>(50 + i);
+            AddPicture(zip, d, "word/media/image" + std::to_string(i) + ".png",
+                       i % 3 == 0 ? testsupport::DeflatesToItsOwnLength(size, seed) : testsupport::NoiseBytes(size, seed),
+                       ZipMethod::Deflated);
+        }
+        AddStyleParts(zip, false);
         d.bytes = zip.Build();
         docs.push_back(d);
     }
@@ -213,6 +251,24 @@ std::string PreviewPage(const std::string& folder, const std::string& package) {
     std::string page;
     core::ReadWholeFile(out + "output.html", page);
     return page;
+}
+
+// The share of the document's pictures that the last extraction into
+// folder wrote byte for byte; -1 when it has none.
+double PictureShare(const Document& d, const std::string& folder) {
+    if (d.pictures.empty()) return -1;
+    int same = 0;
+    for (const auto& picture : d.pictures) {
+        std::string bytes;
+        same += core::ReadWholeFile(folder + "/out/" + picture.first, bytes) && bytes == picture.second ? 1 : 0;
+    }
+    return static_cast<double>(same) / static_cast<double>(d.pictures.size());
+}
+
+double PeakMiB() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 double Share(const Document& d, const std::string& folder, const std::string& damaged) {
@@ -245,7 +301,7 @@ int main(int argc, char** argv) {
     std::printf("%-28s %7s %7s", "document", "bytes", "docpart");
     const char* labels[] = {"cut90", "cut50", "cut20", "flip1", "flip10", "flip100", "doc1", "doc10", "doc100"};
     for (const char* label : labels) std::printf(" %7s", label);
-    std::printf("\n");
+    std::printf(" %7s %7s %8s\n", "pics", "secs", "peakMiB");
     const int cuts[] = {90, 50, 20};
     const int flips[] = {1, 10, 100};
     constexpr int SEEDS = 20;
@@ -255,10 +311,12 @@ int main(int argc, char** argv) {
         const bool found = benchdata::FindDocumentData(d.bytes, data);
         d.dataStart = data.start;
         d.dataEnd = data.end;
+        const auto started = std::chrono::steady_clock::now();
         if (!found || Share(d, folder, d.bytes) != 1.0) {
             std::fprintf(stderr, "%s: the whole package does not give every paragraph\n", d.name.c_str());
             return 1;
         }
+        const double pictures = PictureShare(d, folder);
         std::printf("%-28s %7zu %7zu", d.name.c_str(), d.bytes.size(), d.dataEnd - d.dataStart);
         for (int c = 0; c < 3; ++c) {
             const double share = Share(d, folder, testsupport::Truncated(d.bytes, d.bytes.size() * cuts[c] / 100));
@@ -284,7 +342,13 @@ int main(int argc, char** argv) {
                 std::printf(" %7.3f", total / SEEDS);
             }
         }
-        std::printf("\n");
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (pictures < 0)
+            std::printf(" %7s", "-");
+        else
+            std::printf(" %7.3f", pictures);
+        std::printf(" %7.2f %8.1f\n", seconds, PeakMiB());
     }
     std::printf("%-28s %7s %7s", "mean", "", "");
     for (double s : sums) std::printf(" %7.3f", s / static_cast<double>(docs.size()));

@@ -21,8 +21,10 @@ if [ ! -d "$tree/engine/salvage" ]; then
   mkdir -p "$out/include/engine"
   for room in salvage document rebuild; do ln -s "$tree/engine" "$out/include/engine/$room"; done
 fi
-g++ -std=c++17 -O2 -I"$out/include" -I"$tree" -I"$tree/tests" $(pkg-config --cflags minizip) \
+# The packages it measures come from this tree's test support, so that every
+# checkout is measured on the same bytes.
+g++ -std=c++17 -O2 -I"$out/include" -I"$tree" -I"$root/tests" $(pkg-config --cflags minizip) \
   "$root/bench/salvage_recovery.cpp" "${engine_sources[@]}" "$tree"/platform/core/*.cpp \
-  "$tree/tests/support/ZipBuilder.cpp" "$tree/tests/support/TestData.cpp" \
+  "$root/tests/support/ZipBuilder.cpp" "$root/tests/support/TestData.cpp" \
   $(pkg-config --libs minizip) -lz -lpthread -o "$out/salvage_recovery"
 "$out/salvage_recovery" "$root/tests/fixtures/libreoffice.docx" "$root/tests/fixtures/python-docx.docx"

@@ -10,22 +10,6 @@ using ziptest::Files;
 using ziptest::InflatePrefix;
 using ziptest::ZipRun;
 
-namespace {
-
-// Content whose raw deflate data, as the builder writes it, is exactly as
-// long as the content itself (as with small, already compressed pictures):
-// noise after a run of one byte whose length is searched; "" when none fits.
-std::string DeflatesToItsOwnLength(std::size_t noise, std::uint32_t seed) {
-    const std::string tail = NoiseBytes(noise, seed);
-    for (std::size_t run = 0; run < 4000; ++run) {
-        const std::string content = std::string(run, 'A') + tail;
-        if (DeflateRaw(content).size() == content.size()) return content;
-    }
-    return "";
-}
-
-}  // namespace
-
 TEST(ZipExtract, MethodFieldDecidesBetweenCopyAndInflate) {
     const std::string small = DeflatesToItsOwnLength(600, 1);
     const std::string large = DeflatesToItsOwnLength(20000, 2);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/core/ByteFile.h"
+#include "support/TestData.h"
 
 namespace testsupport {
 
@@ -156,6 +157,15 @@ std::string DeflateRaw(const std::string& data, int level) {
     deflateEnd(&s);
     if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
     return out;
+}
+
+std::string DeflatesToItsOwnLength(std::size_t noise, std::uint32_t seed) {
+    const std::string tail = NoiseBytes(noise, seed);
+    for (std::size_t run = 0; run < 4000; ++run) {
+        const std::string content = std::string(run, 'A') + tail;
+        if (DeflateRaw(content).size() == content.size()) return content;
+    }
+    return "";
 }
 
 std::string InflatePrefix(const std::string& data, int* result) {

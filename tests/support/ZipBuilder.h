@@ -91,6 +91,11 @@ private:
 
 // Raw deflate data (no zlib header or trailer) of data.
 std::string DeflateRaw(const std::string& data, int level = 6);
+// Content whose raw deflate data (level 6, as the builder writes it) is
+// exactly as long as the content itself, as with small, already compressed
+// pictures: `noise` bytes of noise after a run of one byte whose length is
+// searched; "" when none fits.
+std::string DeflatesToItsOwnLength(std::size_t noise, std::uint32_t seed);
 // What zlib's raw inflater makes of data, as far as it gets (with the bytes
 // that the failing call decoded before damage), and how it ended.
 std::string InflatePrefix(const std::string& data, int* result = nullptr);
