@@ -72,7 +72,7 @@ TEST(PageParagraphs, WholePageTable) {
          "<p>" + Span("font-weight:Bold;", "Annual") + Span("font-weight:Bold;", " report")},
         {"a centred paragraph of two runs",
          P(R("Centred ") + R("title", "<w:color w:val=\"FF0000\"/>"), "<w:jc w:val=\"center\"/>"),
-         "<p style=\"text-align:center;\">" + PlainSpan("Centred ") + Span("color:FF0000;", "title")},
+         "<p style=\"text-align:center;\">" + PlainSpan("Centred ") + Span("color:#FF0000;", "title")},
         {"a numbered paragraph of three runs: one mark",
          P(R("one ") + R("two ", kBold) + R("three"), numbered) + P(R("next")),
          "<p>->\t" + PlainSpan("one ") + Span("font-weight:Bold;", "two ") + PlainSpan("three") + "</p><p>" +
@@ -86,7 +86,7 @@ TEST(PageParagraphs, WholePageTable) {
         {"highlight and underline inside a coloured span",
          P(R("plain ") + R("marked", "<w:color w:val=\"0000FF\"/><w:highlight w:val=\"yellow\"/><w:u w:val=\"single\"/>")),
          "<p>" + PlainSpan("plain ") +
-             Span("color:0000FF;", "<span style=\"background-color:yellow;\"><u>marked</u></span>")},
+             Span("color:#0000FF;", "<span style=\"background-color:yellow;\"><u>marked</u></span>")},
     };
     for (const PageCase& c : cases) EXPECT_EQ(PageOfPackage(c.body), kHead + c.expected + kTail) << c.name;
 }

@@ -96,7 +96,7 @@ TEST(ParserRuns, PropertiesAndSeparatorsTable) {
          "1|0|0|1|0|1|0|1|0"},
         {"language needs a space before", Doc(P(R("a", "<w:b/><w:lang w:val=\"de\"/>"))), "lang", "Default|###"},
         {"underline none", Doc(P(R("a", "<w:u w:val=\"none\"/>"))), "underline", "none/0|###/0"},
-        {"bold only as empty element", Doc(P(R("a", "<w:b w:val=\"1\"/><w:i />"))), "bi", "00|00"},
+        {"bold and italic however written", Doc(P(R("a", "<w:b w:val=\"1\"/><w:i />"))), "bi", "11|00"},
         {"size saturates", Doc(P(R("a", "<w:sz w:val=\"99999999999\"/>"))), "size", "1073741823|9999"},
         {"size without digits", Doc(P(R("a", "<w:sz w:val=\"x\"/>"))), "size", "0|9999"},
         {"alignment", Doc(P(R("a") + R("b"), "<w:jc w:val=\"center\"/>") + P(R("c"))), "align",
