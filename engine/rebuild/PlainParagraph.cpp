@@ -6,9 +6,20 @@ namespace {
 
 constexpr std::string_view kParagraphStart = "<w:p><w:r><w:t xml:space=\"preserve\">";
 constexpr std::string_view kParagraphEnd = "</w:t></w:r></w:p>";
-// A gap inside the paragraph's one run, between two of its text elements.
-constexpr std::string_view kTabBetweenTexts = "</w:t><w:tab/><w:t xml:space=\"preserve\">";
-constexpr std::string_view kBreakBetweenTexts = "</w:t><w:br/><w:t xml:space=\"preserve\">";
+// Gaps inside the paragraph's one run stand between two of its text elements.
+constexpr std::string_view kTextEnd = "</w:t>";
+constexpr std::string_view kTextStart = "<w:t xml:space=\"preserve\">";
+
+// Adds the gap to gaps, the markup that ends the text element, holds the
+// gaps met so far and starts the next text element.
+void AddGap(std::string& gaps, TextGap gap) {
+    const std::string_view tag = gap == TextGap::Tab ? "<w:tab/>" : "<w:br/>";
+    if (gaps.empty()) {
+        gaps.append(kTextEnd).append(tag).append(kTextStart);
+        return;
+    }
+    gaps.insert(gaps.size() - kTextStart.size(), tag);
+}
 // The character data handed over at a time by WritePlainParagraph.
 constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 
@@ -80,7 +91,7 @@ bool WritePlainParagraph(const std::vector<ParagraphPiece>& texts,
         if (t.gap == TextGap::None)
             AppendCharacterDataPieces(piece, t.text, kPieceBytes, handOver, &gaps);
         else if (started || !piece.empty())
-            gaps += t.gap == TextGap::Tab ? kTabBetweenTexts : kBreakBetweenTexts;
+            AddGap(gaps, t.gap);
     }
     if (!piece.empty()) handOver(piece);
     if (started) sink(kParagraphEnd);
