@@ -27,7 +27,7 @@ namespace {
 
 // The report the wrapper's script writes: one line per text node of the
 // frame's body ("TEXT <px> <rendered 0/1> <URI-encoded colour> <alignment>
-// <weight> <URI-encoded text>"), one per line of the body's rendered text
+// <weight> <font style> <URI-encoded text>"), one per line of the body's rendered text
 // that is not blank ("LINE <URI-encoded line>"), then what the page loaded,
 // ran or holds besides text and its own markup.
 const char kWrapper[] = R"PAGE(<!DOCTYPE html><html><body><pre id="report"></pre>
@@ -43,7 +43,8 @@ function report() {
     var el = n.parentElement, style = win.getComputedStyle(el);
     var rendered = el.getClientRects().length > 0 && style.visibility == 'visible' && style.display != 'none';
     out.push('TEXT ' + parseFloat(style.fontSize) + ' ' + (rendered ? 1 : 0) + ' ' + encodeURIComponent(style.color) +
-             ' ' + style.textAlign + ' ' + style.fontWeight + ' ' + encodeURIComponent(n.nodeValue));
+             ' ' + style.textAlign + ' ' + style.fontWeight + ' ' + style.fontStyle + ' ' +
+             encodeURIComponent(n.nodeValue));
   }
   var lines = doc.body.innerText.split('\n');
   for (var l = 0; l < lines.length; ++l)
@@ -72,6 +73,7 @@ struct TextNode {
     std::string colour;     // as computed, such as "rgb(255, 0, 0)"
     std::string alignment;  // the computed text-align
     int weight = 0;         // the computed font-weight, such as 400 or 700
+    std::string fontStyle;  // the computed font-style: "normal" or "italic"
     std::string text;
 };
 
@@ -111,7 +113,7 @@ BrowserReport ParseReport(const std::string& dom) {
             TextNode node;
             int rendered = 0;
             std::string colour, encoded;
-            fields >> node.fontSize >> rendered >> colour >> node.alignment >> node.weight >> encoded;
+            fields >> node.fontSize >> rendered >> colour >> node.alignment >> node.weight >> node.fontStyle >> encoded;
             node.rendered = rendered == 1;
             node.colour = PercentDecode(colour);
             node.text = PercentDecode(encoded);
@@ -405,6 +407,89 @@ TEST_F(SavedPageInBrowser, CentredRunKeepsItsColourAndSize) {
         EXPECT_DOUBLE_EQ(found->fontSize, want.px) << want.text;
         EXPECT_EQ(found->colour, want.colour) << want.text;
         EXPECT_EQ(found->alignment, want.alignment) << want.text;
+    }
+}
+
+// The words of text as a reader sees them: split at spaces, tabs and line
+// ends, so "a\tb" is two words and "ab" one.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text + " ") {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+// A document made by pandoc (tests/fixtures/pandoc-gaps.docx): columns
+// split by tabs (inside a run and in runs of their own), line breaks between
+// runs and inside a run, bold and italic written "<w:b />" and "<w:i />",
+// and runs coloured 674E82 and 2E74B5, which read as numbers. The rendered
+// text holds every source word apart, each line once, and each run drawn
+// with the weight, slant and colour the source gives it.
+TEST_F(SavedPageInBrowser, PandocDocumentKeepsWordsApartAndDrawsEveryEmphasisAndColour) {
+    const std::string folder = dir / "package";
+    RunningFlag running;
+    CDocxParser engine;
+    ExtractFixture("pandoc-gaps.docx", folder, engine);
+    const BrowserReport report = ExpectEveryTextVisible(engine, folder);
+
+    // The source's lines: each paragraph, split at its line breaks.
+    const char* const lines[] = {
+        "Tide readings",
+        "Station\tReading\tLevel\tRemark",
+        "T00045\tjudge\t7909\talone",
+        "T00046\tpilot\t8120\tsound",
+        "Readings with values and a line",
+        "break between runs, then a second line",
+        "break inside one run.",
+        "Harvest of nectar fiber and grain with bold and italic words.",
+        "ember juice grain beside harbour water and bold blue quay at dusk.",
+        "Closing line of the readings.",
+    };
+    std::string sourceText, pageText, seen;
+    for (const char* line : lines) sourceText += std::string(line) + "\n";
+    for (const std::string& line : report.lines) {
+        pageText += line + "\n";
+        seen += "[" + line + "]\n";
+    }
+    EXPECT_EQ(Words(pageText), Words(sourceText)) << seen;
+    for (const char* line : lines) {
+        int times = 0;
+        for (const std::string& rendered : report.lines)
+            times += rendered.substr(0, rendered.find_last_not_of(' ') + 1) == line;  // less the page's tail space
+        EXPECT_EQ(times, 1) << "[" << line << "] among\n" << seen;
+    }
+
+    const char* const black = "rgb(0, 0, 0)";
+    const struct {
+        const char* text;  // a run's text, without its surrounding spaces
+        int weight;
+        const char* fontStyle;
+        const char* colour;
+    } runs[] = {{"Harvest of nectar", 400, "normal", black}, {"fiber", 700, "normal", black},
+                {"grain", 400, "italic", black},             {"bold", 700, "normal", black},
+                {"and italic", 700, "italic", black},        {"words", 700, "normal", black},
+                {"ember juice grain", 400, "normal", "rgb(103, 78, 130)"},
+                {"beside", 400, "normal", black},
+                {"harbour water", 400, "normal", "rgb(46, 116, 181)"},
+                {"bold blue quay", 700, "normal", "rgb(46, 116, 181)"},
+                {"at dusk.", 400, "normal", black}};
+    for (const auto& run : runs) {
+        int found = 0;
+        for (const TextNode& node : report.texts) {
+            if (Trimmed(node.text) != run.text) continue;
+            ++found;
+            EXPECT_EQ(node.weight, run.weight) << run.text;
+            EXPECT_EQ(node.fontStyle, run.fontStyle) << run.text;
+            EXPECT_EQ(node.colour, run.colour) << run.text;
+        }
+        EXPECT_EQ(found, 1) << run.text << " is not a text of its own";
     }
 }
 
