@@ -272,6 +272,10 @@ protected:
         return report;
     }
 
+    // Runs the Standard steps on the fixture and renders its page as
+    // ExpectEveryTextVisible does.
+    BrowserReport RenderFixture(const std::string& name);
+
     testsupport::TempDir dir;
     std::string chromium;
 };
@@ -288,22 +292,33 @@ void ExtractFixture(const std::string& name, const std::string& folder, CDocxPar
     engine.ExtractRuns();
 }
 
+BrowserReport SavedPageInBrowser::RenderFixture(const std::string& name) {
+    const std::string folder = dir / "package";
+    RunningFlag running;
+    CDocxParser engine;
+    ExtractFixture(name, folder, engine);
+    return ExpectEveryTextVisible(engine, folder);
+}
+
 std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\n");
     return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
+}
+
+// The text nodes of the report whose text, less its surrounding white space,
+// is text.
+std::vector<TextNode> NodesWithText(const BrowserReport& report, const std::string& text) {
+    std::vector<TextNode> nodes;
+    for (const TextNode& node : report.texts)
+        if (Trimmed(node.text) == text) nodes.push_back(node);
+    return nodes;
 }
 
 class SavedPageOfFixture : public SavedPageInBrowser, public ::testing::WithParamInterface<const char*> {};
 
 // Documents written by other programs, whose runs mostly take their size
 // from a style (no w:sz of their own).
-TEST_P(SavedPageOfFixture, EveryParagraphIsVisible) {
-    const std::string folder = dir / "package";
-    RunningFlag running;
-    CDocxParser engine;
-    ExtractFixture(GetParam(), folder, engine);
-    ExpectEveryTextVisible(engine, folder);
-}
+TEST_P(SavedPageOfFixture, EveryParagraphIsVisible) { RenderFixture(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SavedPageOfFixture, ::testing::Values("libreoffice.docx", "python-docx.docx"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
@@ -316,11 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SavedPageOfFixture, ::testing::Values("libreo
 // bold): each of its paragraphs is one line of the rendered text, and each
 // run is bold exactly when the source makes it bold.
 TEST_F(SavedPageInBrowser, FormattedParagraphsAreLinesAndRunsKeepTheirWeight) {
-    const std::string folder = dir / "package";
-    RunningFlag running;
-    CDocxParser engine;
-    ExtractFixture("formatted.docx", folder, engine);
-    const BrowserReport report = ExpectEveryTextVisible(engine, folder);
+    const BrowserReport report = RenderFixture("formatted.docx");
 
     const char* const paragraphs[] = {
         "Harbour survey notes", "The tide gauge was read every hour from dawn until dusk.",
@@ -343,13 +354,9 @@ TEST_F(SavedPageInBrowser, FormattedParagraphsAreLinesAndRunsKeepTheirWeight) {
                 {"Checked", 400}, {"in May", 400}, {"cracked", 700}, {"below", 400},
                 {"Report closed by", 400}, {"the harbour office", 400}};
     for (const auto& run : runs) {
-        int seen = 0;
-        for (const TextNode& node : report.texts) {
-            if (Trimmed(node.text) != run.text) continue;
-            ++seen;
-            EXPECT_EQ(node.weight, run.weight) << run.text;
-        }
-        EXPECT_GT(seen, 0) << run.text << " is not a text of its own";
+        const std::vector<TextNode> nodes = NodesWithText(report, run.text);
+        for (const TextNode& node : nodes) EXPECT_EQ(node.weight, run.weight) << run.text;
+        EXPECT_GT(nodes.size(), 0u) << run.text << " is not a text of its own";
     }
 }
 
@@ -433,11 +440,7 @@ std::vector<std::string> Words(const std::string& text) {
 // text holds every source word apart, each line once, and each run drawn
 // with the weight, slant and colour the source gives it.
 TEST_F(SavedPageInBrowser, PandocDocumentKeepsWordsApartAndDrawsEveryEmphasisAndColour) {
-    const std::string folder = dir / "package";
-    RunningFlag running;
-    CDocxParser engine;
-    ExtractFixture("pandoc-gaps.docx", folder, engine);
-    const BrowserReport report = ExpectEveryTextVisible(engine, folder);
+    const BrowserReport report = RenderFixture("pandoc-gaps.docx");
 
     // The source's lines: each paragraph, split at its line breaks.
     const char* const lines[] = {
@@ -481,15 +484,12 @@ TEST_F(SavedPageInBrowser, PandocDocumentKeepsWordsApartAndDrawsEveryEmphasisAnd
                 {"bold blue quay", 700, "normal", "rgb(46, 116, 181)"},
                 {"at dusk.", 400, "normal", black}};
     for (const auto& run : runs) {
-        int found = 0;
-        for (const TextNode& node : report.texts) {
-            if (Trimmed(node.text) != run.text) continue;
-            ++found;
-            EXPECT_EQ(node.weight, run.weight) << run.text;
-            EXPECT_EQ(node.fontStyle, run.fontStyle) << run.text;
-            EXPECT_EQ(node.colour, run.colour) << run.text;
-        }
-        EXPECT_EQ(found, 1) << run.text << " is not a text of its own";
+        const std::vector<TextNode> nodes = NodesWithText(report, run.text);
+        EXPECT_EQ(nodes.size(), 1u) << run.text << " is not a text of its own";
+        if (nodes.empty()) continue;
+        EXPECT_EQ(nodes[0].weight, run.weight) << run.text;
+        EXPECT_EQ(nodes[0].fontStyle, run.fontStyle) << run.text;
+        EXPECT_EQ(nodes[0].colour, run.colour) << run.text;
     }
 }
 
