@@ -20,6 +20,7 @@
 #include "engine/document/PartDecoding.h"
 #include "engine/document/RunCheck.h"
 #include "engine/document/RunRecord.h"
+#include "engine/document/TextGaps.h"
 #include "platform/core/MappedFile.h"
 #include "platform/core/Messages.h"
 
@@ -78,8 +79,8 @@ public:
 
     // The texts that the run extraction takes from the paragraph between
     // these offsets (as ParseParagraphTags's, the texts of broken runs left
-    // out), without making runs.
-    std::vector<std::string_view> ParagraphTexts(std::int64_t start, std::int64_t end);
+    // out), with the gaps between them, without making runs.
+    std::vector<ParagraphPiece> ParagraphTexts(std::int64_t start, std::int64_t end);
     // A pass that asks ParagraphTexts about the part's paragraphs in order
     // begins: see RunCheck::BeginPass, StepLost and NoteWholeTexts.
     void BeginTextPass() { m_runCheck.BeginPass(*this); }
@@ -151,6 +152,7 @@ private:
     void ClearRunFormatting();
     void ApplyPropertiesBlock(std::string_view block);
     void AppendTextRun(std::string_view text);
+    void AppendGapRecord(TextGap gap);
     // Copies a run's text into out; false (the budget marked exceeded) when
     // the memory for it cannot be had.
     bool CopyText(std::string_view text, std::string& out);
@@ -184,7 +186,8 @@ private:
     struct ParaEvent {
         // kRunBoundary: a run's start or end tag, or the end of the paragraph
         // properties, where the formatting read so far stops applying.
-        enum Kind : std::uint8_t { kPropsStart, kPropsEnd, kTextStart, kTextEnd, kRunBoundary } kind;
+        // kTab, kBreak: a gap (TextGapAt) that may stand between two texts.
+        enum Kind : std::uint8_t { kPropsStart, kPropsEnd, kTextStart, kTextEnd, kRunBoundary, kTab, kBreak } kind;
         std::int32_t pos;  // offset of the tag
     };
     std::vector<ParaEvent> m_paraEvents;

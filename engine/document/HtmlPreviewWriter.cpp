@@ -5,6 +5,7 @@
 
 #include "engine/document/CDocxParser.h"
 #include "engine/document/Progress.h"
+#include "engine/document/XmlBytes.h"
 #include "platform/core/ByteFile.h"
 #include "platform/core/RunningFlag.h"
 
@@ -71,6 +72,17 @@ bool IsSafeStyleValue(const std::string& value) {
 
 bool IsWritten(const std::string& value) { return !IsAbsent(value) && IsSafeStyleValue(value); }
 
+// A colour written as six hexadecimal digits (as a document writes its
+// colours) goes to the page with "#": a browser takes bare digits only in
+// quirks mode, and not at all when they read as a number (2E74B5, 674E82).
+// A named value ("red", "yellow") goes as it stands.
+void WriteColour(PageOutput& out, std::string_view value) {
+    bool hex = value.size() == 6;
+    for (std::size_t i = 0; hex && i < value.size(); ++i) hex = docxml::HexDigitValue(value[i]) >= 0;
+    if (hex) out << "#";
+    out << value;
+}
+
 // Bytes with the characters that would start or end markup escaped; with
 // ampersands too when the bytes are literal text (a CDATA section's), since
 // outside one an ampersand already begins an entity reference.
@@ -129,7 +141,11 @@ void WriteRunSpan(PageOutput& out, const RunRecord& run) {
     if (font || colour || size || props.m_bBold || props.m_bItalic) {
         out << "<span style=\"";
         if (font) out << "font-family:" << props.m_strFont << ";";
-        if (colour) out << "color:" << props.m_strColor << ";";
+        if (colour) {
+            out << "color:";
+            WriteColour(out, props.m_strColor);
+            out << ";";
+        }
         if (size) out << "font-size:" << std::to_string(props.m_nSize) << "pt;";
         if (props.m_bBold) out << "font-weight:Bold;";
         if (props.m_bItalic) out << "font-style:Italic;";
@@ -138,12 +154,23 @@ void WriteRunSpan(PageOutput& out, const RunRecord& run) {
         out << "<span>";
     }
     const bool highlight = IsWritten(props.m_strHighlight);
-    if (highlight) out << "<span style=\"background-color:" << props.m_strHighlight << ";\">";
+    if (highlight) {
+        out << "<span style=\"background-color:";
+        WriteColour(out, props.m_strHighlight);
+        out << ";\">";
+    }
     if (props.m_bUnderlined) out << "<u>";
     WriteText(out, run.m_strText);
     if (props.m_bUnderlined) out << "</u>";
     if (highlight) out << "</span>";
     out << "</span>";
+}
+
+// What stands between two texts: a tab keeps its gap in a span that keeps
+// white space (elsewhere a tab shows as at most one space), a break is a
+// line break.
+void WriteGap(PageOutput& out, TextGap gap) {
+    out << (gap == TextGap::Tab ? "<span style=\"white-space:pre;\">\t</span>" : "<br>");
 }
 
 // Writes run inside the paragraph element of its paragraph: the first run of
@@ -157,7 +184,10 @@ void WriteRunInParagraph(PageOutput& out, const RunRecord& run, bool& open) {
         OpenParagraph(out, run.Props());
         open = true;
     }
-    WriteRunSpan(out, run);
+    if (run.m_gap != TextGap::None)
+        WriteGap(out, run.m_gap);
+    else
+        WriteRunSpan(out, run);
 }
 
 // Writes the table that begins at runs[i] (an in-table record) and returns

@@ -5,8 +5,10 @@
 
 #include "engine/document/CDocxParser.h"
 #include "engine/document/LoneParagraphs.h"
+#include "engine/document/OnOffProperty.h"
 #include "engine/document/Progress.h"
 #include "engine/document/TextElements.h"
+#include "engine/document/TextGaps.h"
 #include "engine/document/XmlBytes.h"
 
 using docxml::ByteAt;
@@ -48,7 +50,7 @@ struct PatternInfo {
 constexpr PatternInfo kPatterns[kPatternCount] = {
     {"w:rFonts w:ascii=", 1}, {"w:themeColor=", 1}, {"w:themeShade=", 1},        {"<w:sz w:val=", 2},
     {"<w:color w:val=", 2},   {"<w:highlight w:val=", 2}, {"<w:u w:val=", 2}, {" <w:lang w:val=", 3},
-    {"<w:b/>", 2},            {"<w:i/>", 2},               {"<w:rPrChange", 2},
+    {"<w:b", 2},              {"<w:i", 2},                 {"<w:rPrChange", 2},
 };
 
 // First index of every pattern in block (npos when absent), up to the
@@ -98,6 +100,10 @@ private:
         if (Found(p) || colon < kPatterns[p].colon) return false;
         const std::size_t start = colon - kPatterns[p].colon;
         if (!BytesAt(block, static_cast<std::int64_t>(start), kPatterns[p].text)) return false;
+        // Bold and italic are whole element names, read however written.
+        const std::size_t nameEnd = start + kPatterns[p].text.size();
+        if ((p == kBold || p == kItalic) && !EndsElementName(ByteAt(block, static_cast<std::int64_t>(nameEnd))))
+            return false;
         at[p] = start;
         return true;
     }
@@ -210,6 +216,12 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                 case 't':
                     if (IsTextStartAt(data, pos))
                         room = m_runCheck.TextStart(pos) && (pos > end || event(ParaEvent::kTextStart, pos));
+                    else if (pos <= end && TextGapAt(data, pos) == TextGap::Tab)
+                        room = event(ParaEvent::kTab, pos);
+                    break;
+                case 'b':
+                case 'c':
+                    if (pos <= end && TextGapAt(data, pos) == TextGap::Break) room = event(ParaEvent::kBreak, pos);
                     break;
                 case 'j':
                     if (align < 0 && BytesAt(data, pos, kAlign)) align = pos;
@@ -277,6 +289,10 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     m_run.m_bParaStart = true;
     std::int64_t propsStart = -1;
     std::int64_t textStart = -1;
+    // A gap counts only between two texts: the records past the last text
+    // are taken back when the paragraph ends.
+    bool textKept = false;
+    std::size_t runsToLastText = m_arrRuns.size();
     for (const ParaEvent& tag : m_paraEvents) {
         if (!KeepGoing()) break;
         switch (tag.kind) {
@@ -297,21 +313,33 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
             case ParaEvent::kTextEnd:
                 if (textStart >= 0 && tag.pos - kTextSkew - textStart >= 1) {
                     const std::string_view text = ElementText(data, textStart, tag.pos);
-                    if (m_runCheck.Keeps(textStart, tag.pos, text)) AppendTextRun(text);
+                    if (m_runCheck.Keeps(textStart, tag.pos, text)) {
+                        AppendTextRun(text);
+                        textKept = true;
+                        runsToLastText = m_arrRuns.size();
+                    }
                     textStart = -1;
                 }
                 break;
+            case ParaEvent::kTab:
+            case ParaEvent::kBreak:
+                if (textKept) AppendGapRecord(tag.kind == ParaEvent::kTab ? TextGap::Tab : TextGap::Break);
+                break;
         }
     }
+    if (m_arrRuns.size() > runsToLastText)
+        m_arrRuns.erase(m_arrRuns.begin() + static_cast<std::ptrdiff_t>(runsToLastText), m_arrRuns.end());
 }
 
-std::vector<std::string_view> CDocxParser::ParagraphTexts(std::int64_t start, std::int64_t end) {
+std::vector<ParagraphPiece> CDocxParser::ParagraphTexts(std::int64_t start, std::int64_t end) {
     // The text tags as ParseParagraphTags takes them: start tags at offsets
     // start through end, end tags from start through the paragraph's end;
-    // each text from a start to the next end, kept when its run is whole.
+    // each text from a start to the next end, kept when its run is whole;
+    // the gaps as it takes them, between two kept texts.
     const std::string_view data = DocumentBytes();
     struct Element {
         std::int64_t start, endTag;
+        TextGap gap;
     };
     std::vector<Element> elements;
     std::int64_t textStart = -1;
@@ -322,17 +350,29 @@ std::vector<std::string_view> CDocxParser::ParagraphTexts(std::int64_t start, st
             textStart = pos;
         } else if (pos - kTextSkew >= start && BytesAt(data, pos, kTextEndTag)) {
             if (textStart >= 0 && pos - kTextSkew - textStart >= 1) {
-                elements.push_back({textStart, pos});
+                elements.push_back({textStart, pos, TextGap::None});
                 textStart = -1;
             }
+        } else if (pos <= end) {
+            const TextGap gap = TextGapAt(data, pos);
+            if (gap != TextGap::None) elements.push_back({pos, pos, gap});
         }
         return true;
     });
-    std::vector<std::string_view> texts;
+    std::vector<ParagraphPiece> texts;
+    std::size_t toLastText = 0;
     for (const Element& e : elements) {
+        if (e.gap != TextGap::None) {
+            if (toLastText > 0) texts.push_back({{}, e.gap});
+            continue;
+        }
         const std::string_view text = ElementText(data, e.start, e.endTag);
-        if (m_runCheck.Keeps(e.start, e.endTag, text)) texts.push_back(text);
+        if (m_runCheck.Keeps(e.start, e.endTag, text)) {
+            texts.push_back({text, TextGap::None});
+            toLastText = texts.size();
+        }
     }
+    texts.resize(toLastText);
     return texts;
 }
 
@@ -354,9 +394,18 @@ void CDocxParser::ApplyPropertiesBlock(std::string_view block) {
     p.m_strUnderline = found.ValueOr(block, kUnderline, "NULL");
     p.m_bUnderlined = found.Found(kUnderline) && p.m_strUnderline != "none";
     p.m_strLanguage = found.ValueOr(block, kLanguage, "Default");
-    p.m_bBold = found.Found(kBold);
-    p.m_bItalic = found.Found(kItalic);
+    p.m_bBold = found.Found(kBold) && OnOffPropertyIsOn(block, found.at[kBold] + kPatterns[kBold].text.size());
+    p.m_bItalic = found.Found(kItalic) && OnOffPropertyIsOn(block, found.at[kItalic] + kPatterns[kItalic].text.size());
     m_bPropsChanged = true;
+}
+
+void CDocxParser::AppendGapRecord(TextGap gap) {
+    RunRecord record;
+    record.m_gap = gap;
+    record.m_bInTable = m_run.m_bInTable;
+    record.m_nRow = m_run.m_nRow;
+    record.m_nCell = m_run.m_nCell;
+    Append(m_arrRuns, std::move(record));
 }
 
 void CDocxParser::AppendTextRun(std::string_view text) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/TextGaps.h"
+
 // Text and size of the separator record that closes each paragraph outside tables.
 inline constexpr char RUN_SEPARATOR_TEXT[] = "###";
 inline constexpr std::int32_t RUN_SEPARATOR_SIZE = 9999;
@@ -46,6 +48,9 @@ struct RunRecord {
     bool m_bParaEnd = false;    // set only on a separator record
     bool m_bParaStart = false;  // the first run of its paragraph
     bool m_bInTable = false;
+    // A gap record: the tab or line break that stands between two texts of
+    // its paragraph; it has no text and takes no formatting.
+    TextGap m_gap = TextGap::None;
     std::int32_t m_nRow = 0;   // 1-based table row, 0 outside tables
     std::int32_t m_nCell = 0;  // 1-based cell of the row, 0 outside tables
 

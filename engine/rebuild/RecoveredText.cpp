@@ -9,9 +9,9 @@
 
 namespace {
 
-bool AnyText(const std::vector<std::string_view>& texts) {
-    for (std::string_view text : texts)
-        if (!text.empty()) return true;
+bool AnyText(const std::vector<ParagraphPiece>& texts) {
+    for (const ParagraphPiece& piece : texts)
+        if (!piece.text.empty()) return true;
     return false;
 }
 

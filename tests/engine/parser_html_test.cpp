@@ -103,9 +103,9 @@ TEST(ParserHtml, PageBytesTable) {
         {"paragraph without runs", {Sep(), Sep(), Sep()}, "</p></p>"},
         {"every style", {Text("Hi", Styled()), Text("!", Styled())},
          "<p style=\"text-align:center;\">->\t"
-         "<span style=\"font-family:Arial;color:FF0000;font-size:11pt;font-weight:Bold;font-style:Italic;\">"
+         "<span style=\"font-family:Arial;color:#FF0000;font-size:11pt;font-weight:Bold;font-style:Italic;\">"
          "<span style=\"background-color:yellow;\"><u>Hi</u></span></span>"
-         "<span style=\"font-family:Arial;color:FF0000;font-size:11pt;font-weight:Bold;font-style:Italic;\">"
+         "<span style=\"font-family:Arial;color:#FF0000;font-size:11pt;font-weight:Bold;font-style:Italic;\">"
          "<span style=\"background-color:yellow;\"><u>!</u></span></span>"},
         // An unknown size (0) leaves the size to the page.
         {"empty values are absent", {Text("x", RunProps())}, "<p><span>x</span>"},

@@ -96,7 +96,7 @@ TEST(ParserRuns, PropertiesAndSeparatorsTable) {
          "1|0|0|1|0|1|0|1|0"},
         {"language needs a space before", Doc(P(R("a", "<w:b/><w:lang w:val=\"de\"/>"))), "lang", "Default|###"},
         {"underline none", Doc(P(R("a", "<w:u w:val=\"none\"/>"))), "underline", "none/0|###/0"},
-        {"bold only as empty element", Doc(P(R("a", "<w:b w:val=\"1\"/><w:i />"))), "bi", "00|00"},
+        {"bold and italic however written", Doc(P(R("a", "<w:b w:val=\"1\"/><w:i />"))), "bi", "11|00"},
         {"size saturates", Doc(P(R("a", "<w:sz w:val=\"99999999999\"/>"))), "size", "1073741823|9999"},
         {"size without digits", Doc(P(R("a", "<w:sz w:val=\"x\"/>"))), "size", "0|9999"},
         {"alignment", Doc(P(R("a") + R("b"), "<w:jc w:val=\"center\"/>") + P(R("c"))), "align",
@@ -127,6 +127,38 @@ TEST(ParserRuns, PropertiesAndSeparatorsTable) {
          "###|t|after|###"},
     };
     for (const RunCase& c : cases) EXPECT_EQ(Fields(Extract(c.xml), c.field), c.expected) << c.name;
+}
+
+// Bold and italic are on/off properties of the run's own block, read however
+// a producer writes them; the underline's value is read with white space
+// before "/>" too.
+TEST(ParserRuns, OnOffPropertiesHoweverWrittenTable) {
+    const struct {
+        const char* rPr;
+        const char* bi;  // bold, italic
+    } cases[] = {
+        {"<w:b/><w:i/>", "11"},
+        {"<w:b /><w:i />", "11"},
+        {"<w:b\n/><w:i\t/>", "11"},
+        {"<w:b></w:b><w:i></w:i>", "11"},
+        {"<w:b w:val=\"1\"/><w:i w:val=\"1\"/>", "11"},
+        {"<w:b w:val=\"true\"/><w:i w:val=\"on\" />", "11"},
+        {"<w:b w:val='on'/><w:i w:val = 'true'/>", "11"},
+        {"<w:b w:val=\"0\"/><w:i w:val=\"0\"/>", "00"},
+        {"<w:b w:val=\"false\"/><w:i w:val=\"off\"/>", "00"},
+        {"<w:b w:val=\"off\"/><w:i w:val=\"false\" />", "00"},
+        {"<w:b w:val=\"maybe\"/><w:i w:val=\"\"/>", "00"},
+        // Other elements whose names begin alike.
+        {"<w:bCs/><w:iCs/><w:bdr w:val=\"single\"/>", "00"},
+        {"<w:bCs/><w:b/><w:iCs w:val=\"1\"/>", "10"},
+        // Only the first of each counts, as for every property.
+        {"<w:b w:val=\"0\"/><w:b/>", "00"},
+        // The earlier formatting of a tracked change is not the run's.
+        {"<w:rPrChange w:id=\"1\"><w:rPr><w:b /><w:i /></w:rPr></w:rPrChange>", "00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Fields(Extract(Doc(P(R("a", c.rPr)))), "bi"), std::string(c.bi) + "|00") << c.rPr;
+    EXPECT_EQ(Fields(Extract(Doc(P(R("a", "<w:u w:val=\"single\" />")))), "underline"), "single/1|###/0");
 }
 
 TEST(ParserRuns, RunsOfOneFormattingShareOneSnapshot) {

@@ -239,6 +239,9 @@ namespace {
 std::string Plain(const std::string& text) {
     return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
 }
+// A tab and a break between two texts of that paragraph.
+const std::string kTabBetween = "</w:t><w:tab/><w:t xml:space=\"preserve\">";
+const std::string kBreakBetween = "</w:t><w:br/><w:t xml:space=\"preserve\">";
 
 }  // namespace
 
@@ -260,6 +263,21 @@ TEST_F(Rebuild, PiecesThatAreNotWellFormedKeepOnlyTheirText) {
          Plain("g")},
         {"an unterminated comment", "<w:p w:rsidR=\"1\"><!-- <w:r><w:t>e</w:t></w:r></w:p>", Plain("e")},
         {"no text", "<w:p w:rsidR=\"1\"><w:r><w:br/></w:r><w:r></w:p>", ""},
+        // What stands between two kept texts keeps them apart.
+        {"tabs and breaks between texts",
+         "<w:p w:rsidR=\"1\"><w:r><w:t>T1</w:t><w:tab/><w:t>judge</w:t></w:r><w:r><w:tab /></w:r><w:r><w:t>7909"
+         "</w:t><w:br/><w:t>line</w:t></w:r><w:r><w:br w:type=\"page\"/></w:r><w:r><w:t>page</w:t><w:cr/>"
+         "<w:t>end</w:t></w:r><w:r><w: </w:p>",
+         Plain("T1" + kTabBetween + "judge" + kTabBetween + "7909" + kBreakBetween + "line" + kBreakBetween + "page" +
+               kBreakBetween + "end")},
+        {"gaps before the first text, after the last and around debris give nothing",
+         "<w:p w:rsidR=\"1\"><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr><w:r><w:tab/>"
+         "<w:br/><w:t>a</w:t><w:tab/></w:r><w:r><w:t>x & y</w:t></w:r><w:r><w:br/></w:r><w: </w:p>",
+         Plain("a")},
+        {"two tabs between texts of a table cell",
+         "<w:tbl><w:tr><w:tc><w:p w:rsidR=\"1\"><w:r><w:t>c1</w:t><w:tab/><w:tab/><w:t>c2</w:t></w:r></w:p><w:bad>"
+         "</w:tc></w:tr></w:tbl>",
+         Plain("c1</w:t><w:tab/><w:tab/><w:t xml:space=\"preserve\">c2")},
         {"a table: one paragraph per paragraph of its cells",
          "<w:tbl><w:tr><w:tc><w:p w:rsidR=\"1\"><w:r><w:t>c1</w:t></w:r></w:p></w:tc><w:tc><w:p w:rsidR=\"2\"><w:r>"
          "<w:t>c2</w:t></w:r></w:p><w:p w:rsidR=\"3\"/><w:bad></w:tc></w:tr></w:tbl>",

@@ -27,7 +27,7 @@ namespace {
 
 // The report the wrapper's script writes: one line per text node of the
 // frame's body ("TEXT <px> <rendered 0/1> <URI-encoded colour> <alignment>
-// <weight> <URI-encoded text>"), one per line of the body's rendered text
+// <weight> <font style> <URI-encoded text>"), one per line of the body's rendered text
 // that is not blank ("LINE <URI-encoded line>"), then what the page loaded,
 // ran or holds besides text and its own markup.
 const char kWrapper[] = R"PAGE(<!DOCTYPE html><html><body><pre id="report"></pre>
@@ -43,7 +43,8 @@ function report() {
     var el = n.parentElement, style = win.getComputedStyle(el);
     var rendered = el.getClientRects().length > 0 && style.visibility == 'visible' && style.display != 'none';
     out.push('TEXT ' + parseFloat(style.fontSize) + ' ' + (rendered ? 1 : 0) + ' ' + encodeURIComponent(style.color) +
-             ' ' + style.textAlign + ' ' + style.fontWeight + ' ' + encodeURIComponent(n.nodeValue));
+             ' ' + style.textAlign + ' ' + style.fontWeight + ' ' + style.fontStyle + ' ' +
+             encodeURIComponent(n.nodeValue));
   }
   var lines = doc.body.innerText.split('\n');
   for (var l = 0; l < lines.length; ++l)
@@ -72,6 +73,7 @@ struct TextNode {
     std::string colour;     // as computed, such as "rgb(255, 0, 0)"
     std::string alignment;  // the computed text-align
     int weight = 0;         // the computed font-weight, such as 400 or 700
+    std::string fontStyle;  // the computed font-style: "normal" or "italic"
     std::string text;
 };
 
@@ -111,7 +113,7 @@ BrowserReport ParseReport(const std::string& dom) {
             TextNode node;
             int rendered = 0;
             std::string colour, encoded;
-            fields >> node.fontSize >> rendered >> colour >> node.alignment >> node.weight >> encoded;
+            fields >> node.fontSize >> rendered >> colour >> node.alignment >> node.weight >> node.fontStyle >> encoded;
             node.rendered = rendered == 1;
             node.colour = PercentDecode(colour);
             node.text = PercentDecode(encoded);
@@ -270,6 +272,10 @@ protected:
         return report;
     }
 
+    // Runs the Standard steps on the fixture and renders its page as
+    // ExpectEveryTextVisible does.
+    BrowserReport RenderFixture(const std::string& name);
+
     testsupport::TempDir dir;
     std::string chromium;
 };
@@ -286,22 +292,33 @@ void ExtractFixture(const std::string& name, const std::string& folder, CDocxPar
     engine.ExtractRuns();
 }
 
+BrowserReport SavedPageInBrowser::RenderFixture(const std::string& name) {
+    const std::string folder = dir / "package";
+    RunningFlag running;
+    CDocxParser engine;
+    ExtractFixture(name, folder, engine);
+    return ExpectEveryTextVisible(engine, folder);
+}
+
 std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\n");
     return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
+}
+
+// The text nodes of the report whose text, less its surrounding white space,
+// is text.
+std::vector<TextNode> NodesWithText(const BrowserReport& report, const std::string& text) {
+    std::vector<TextNode> nodes;
+    for (const TextNode& node : report.texts)
+        if (Trimmed(node.text) == text) nodes.push_back(node);
+    return nodes;
 }
 
 class SavedPageOfFixture : public SavedPageInBrowser, public ::testing::WithParamInterface<const char*> {};
 
 // Documents written by other programs, whose runs mostly take their size
 // from a style (no w:sz of their own).
-TEST_P(SavedPageOfFixture, EveryParagraphIsVisible) {
-    const std::string folder = dir / "package";
-    RunningFlag running;
-    CDocxParser engine;
-    ExtractFixture(GetParam(), folder, engine);
-    ExpectEveryTextVisible(engine, folder);
-}
+TEST_P(SavedPageOfFixture, EveryParagraphIsVisible) { RenderFixture(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SavedPageOfFixture, ::testing::Values("libreoffice.docx", "python-docx.docx"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
@@ -314,11 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SavedPageOfFixture, ::testing::Values("libreo
 // bold): each of its paragraphs is one line of the rendered text, and each
 // run is bold exactly when the source makes it bold.
 TEST_F(SavedPageInBrowser, FormattedParagraphsAreLinesAndRunsKeepTheirWeight) {
-    const std::string folder = dir / "package";
-    RunningFlag running;
-    CDocxParser engine;
-    ExtractFixture("formatted.docx", folder, engine);
-    const BrowserReport report = ExpectEveryTextVisible(engine, folder);
+    const BrowserReport report = RenderFixture("formatted.docx");
 
     const char* const paragraphs[] = {
         "Harbour survey notes", "The tide gauge was read every hour from dawn until dusk.",
@@ -341,13 +354,9 @@ TEST_F(SavedPageInBrowser, FormattedParagraphsAreLinesAndRunsKeepTheirWeight) {
                 {"Checked", 400}, {"in May", 400}, {"cracked", 700}, {"below", 400},
                 {"Report closed by", 400}, {"the harbour office", 400}};
     for (const auto& run : runs) {
-        int seen = 0;
-        for (const TextNode& node : report.texts) {
-            if (Trimmed(node.text) != run.text) continue;
-            ++seen;
-            EXPECT_EQ(node.weight, run.weight) << run.text;
-        }
-        EXPECT_GT(seen, 0) << run.text << " is not a text of its own";
+        const std::vector<TextNode> nodes = NodesWithText(report, run.text);
+        for (const TextNode& node : nodes) EXPECT_EQ(node.weight, run.weight) << run.text;
+        EXPECT_GT(nodes.size(), 0u) << run.text << " is not a text of its own";
     }
 }
 
@@ -405,6 +414,82 @@ TEST_F(SavedPageInBrowser, CentredRunKeepsItsColourAndSize) {
         EXPECT_DOUBLE_EQ(found->fontSize, want.px) << want.text;
         EXPECT_EQ(found->colour, want.colour) << want.text;
         EXPECT_EQ(found->alignment, want.alignment) << want.text;
+    }
+}
+
+// The words of text as a reader sees them: split at spaces, tabs and line
+// ends, so "a\tb" is two words and "ab" one.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text + " ") {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+// A document made by pandoc (tests/fixtures/pandoc-gaps.docx): columns
+// split by tabs (inside a run and in runs of their own), line breaks between
+// runs and inside a run, bold and italic written "<w:b />" and "<w:i />",
+// and runs coloured 674E82 and 2E74B5, which read as numbers. The rendered
+// text holds every source word apart, each line once, and each run drawn
+// with the weight, slant and colour the source gives it.
+TEST_F(SavedPageInBrowser, PandocDocumentKeepsWordsApartAndDrawsEveryEmphasisAndColour) {
+    const BrowserReport report = RenderFixture("pandoc-gaps.docx");
+
+    // The source's lines: each paragraph, split at its line breaks.
+    const char* const lines[] = {
+        "Tide readings",
+        "Station\tReading\tLevel\tRemark",
+        "T00045\tjudge\t7909\talone",
+        "T00046\tpilot\t8120\tsound",
+        "Readings with values and a line",
+        "break between runs, then a second line",
+        "break inside one run.",
+        "Harvest of nectar fiber and grain with bold and italic words.",
+        "ember juice grain beside harbour water and bold blue quay at dusk.",
+        "Closing line of the readings.",
+    };
+    std::string sourceText, pageText, seen;
+    for (const char* line : lines) sourceText += std::string(line) + "\n";
+    for (const std::string& line : report.lines) {
+        pageText += line + "\n";
+        seen += "[" + line + "]\n";
+    }
+    EXPECT_EQ(Words(pageText), Words(sourceText)) << seen;
+    for (const char* line : lines) {
+        int times = 0;
+        for (const std::string& rendered : report.lines)
+            times += rendered.substr(0, rendered.find_last_not_of(' ') + 1) == line;  // less the page's tail space
+        EXPECT_EQ(times, 1) << "[" << line << "] among\n" << seen;
+    }
+
+    const char* const black = "rgb(0, 0, 0)";
+    const struct {
+        const char* text;  // a run's text, without its surrounding spaces
+        int weight;
+        const char* fontStyle;
+        const char* colour;
+    } runs[] = {{"Harvest of nectar", 400, "normal", black}, {"fiber", 700, "normal", black},
+                {"grain", 400, "italic", black},             {"bold", 700, "normal", black},
+                {"and italic", 700, "italic", black},        {"words", 700, "normal", black},
+                {"ember juice grain", 400, "normal", "rgb(103, 78, 130)"},
+                {"beside", 400, "normal", black},
+                {"harbour water", 400, "normal", "rgb(46, 116, 181)"},
+                {"bold blue quay", 700, "normal", "rgb(46, 116, 181)"},
+                {"at dusk.", 400, "normal", black}};
+    for (const auto& run : runs) {
+        const std::vector<TextNode> nodes = NodesWithText(report, run.text);
+        EXPECT_EQ(nodes.size(), 1u) << run.text << " is not a text of its own";
+        if (nodes.empty()) continue;
+        EXPECT_EQ(nodes[0].weight, run.weight) << run.text;
+        EXPECT_EQ(nodes[0].fontStyle, run.fontStyle) << run.text;
+        EXPECT_EQ(nodes[0].colour, run.colour) << run.text;
     }
 }
 
