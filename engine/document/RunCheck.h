@@ -4,15 +4,20 @@
 // writing wrong bytes, among them pieces of real markup copied to wrong
 // places, and a lexical pairing of "<w:t>" with "</w:t>" finds "text" in
 // them. A text is kept only when the run ("<w:r>" ... "</w:r>") it stands
-// in is well-formed XML by itself, with the prefixes that the part's root
-// element declares, holds no character data of its own outside its elements
-// (a run's content is elements only), and the text holds no markup but
-// CDATA sections (a "<" cannot stand in character data).
+// in is well-formed XML by itself, with the prefixes declared around it
+// (RunPrefixes: the part's root, read as far as damage lets it be read, and
+// the elements between the root and the run), holds no character data of
+// its own outside its elements (a run's content is elements only), and the
+// text holds no markup but CDATA sections (a "<" cannot stand in character
+// data).
 //
 // Each run is judged on its own bytes, never on more: the runs nested in it
-// (a text box's) are left out of it and judged on theirs; a run that lost
-// its end tag is judged as far as it goes, up to its paragraph's end; a
-// text that stands in no run is judged by its own text element. So a lost
+// (a text box's) are left out of it and judged on theirs; a text that
+// stands in no run is judged by its own text element. A run that lost its
+// end tag is judged by what stands before each of its texts' ends: a text
+// is kept when the run's bytes from its start tag through that text's
+// "</w:t>" are well-formed as far as they go (elements may still be open
+// there), so damage after a text costs only the texts after it. So a lost
 // paragraph or run end tag, a table that lost its end, and hyperlinks,
 // fields and smart tags around runs cost no text.
 //
@@ -40,7 +45,8 @@
 class CDocxParser;
 namespace xmlcheck {
 class XmlChecker;
-}
+struct NamespaceBinding;
+}  // namespace xmlcheck
 
 class RunCheck {
 public:
@@ -94,13 +100,30 @@ private:
         std::int32_t pos;
         std::uint32_t run;  // the innermost open run, or none
     };
+    // How far the checker has read a run that lost its end tag: its bytes
+    // up to to, less the nested runs before next.
+    struct FedRun {
+        std::uint32_t run;  // none: the checker holds no such run
+        std::int64_t to;
+        std::uint32_t next;
+        bool whole;  // well-formed as far as read
+    };
 
     // Debris texts in a row that show a stream that lost its step.
     static constexpr int kDebrisInRowOfLostStep = 2;
 
     void BindRootPrefixes();
     void CloseOpenRuns();
+    // Whether the text whose start tag is at textStart and whose "</w:t>" is
+    // at endTag stands in whole markup: its run, judged whole or as far as
+    // the text's end, or its own element.
+    bool MarkupAroundIsWhole(std::uint32_t run, std::int64_t textStart, std::int64_t endTag);
+    // A run with its own end tag, judged whole (once).
     bool Judge(std::uint32_t index);
+    // A run that lost its end tag: its bytes through to are well-formed as
+    // far as they go.
+    bool JudgeAsFarAs(std::uint32_t index, std::int64_t to);
+    void ResetChecker();
     // Whether the part's bytes [from, to), a whole run or element, are
     // well-formed; first as for QuickFragmentCheck::SurelyWhole.
     bool IsWholePiece(std::int64_t from, std::int64_t to,
@@ -127,7 +150,10 @@ private:
 
     // The checker and the quick check in front of it, bound to the prefixes
     // of the part they were made for.
+    std::vector<xmlcheck::NamespaceBinding> m_outer;
+    std::int64_t m_bodyFrom = 0;  // past the part's root start tag
     std::unique_ptr<xmlcheck::XmlChecker> m_checker;
+    FedRun m_fed{~std::uint32_t(0), 0, 0, false};
     xmlcheck::QuickFragmentCheck m_quick;
     const char* m_boundPart = nullptr;
     std::size_t m_checkerBytes = 0;  // its working memory counted so far
