@@ -16,6 +16,8 @@ using docxml::BytesAt;
 namespace {
 
 constexpr std::uint32_t kNoRun = ~std::uint32_t(0);
+// The checker is bound to the prefixes around a text that stands in no run.
+constexpr std::uint32_t kLoneText = kNoRun - 1;
 enum : std::uint8_t { kNotJudged, kWhole, kBroken };
 constexpr std::string_view kRunEnd = "</w:r>";
 
@@ -30,10 +32,12 @@ RunCheck::~RunCheck() = default;
 
 void RunCheck::BindRootPrefixes() {
     m_outer = xmlcheck::RunOuterBindings(m_part, m_bodyFrom);
+    m_declarations.Reset(m_bodyFrom);
     m_checker = std::make_unique<xmlcheck::XmlChecker>(xmlcheck::XmlChecker::Mode::Fragment);
     m_checker->SetOuterBindings(m_outer);
     m_checker->SetRunsHoldElementsOnly(true);
     m_fed.run = kNoRun;
+    m_boundTo = kNoRun;
     // The remembered tags take at most a small share of the budget.
     constexpr std::size_t kMostRememberedTags = 1024;
     m_quick.Bind(m_outer, std::min(kMostRememberedTags, m_engine->MemoryBudget() / 2048));
@@ -59,6 +63,8 @@ void RunCheck::BeginParagraph(CDocxParser& engine, std::int64_t end, bool stoppa
     m_engine = &engine;
     m_part = engine.DocumentBytes();
     if (!m_checker || m_boundPart != m_part.data()) BindRootPrefixes();
+    // The runs of the last paragraph are gone, and what was bound for one of them.
+    BindPrefixesFor(kNoRun);
     m_paraEnd = std::min<std::int64_t>(end, static_cast<std::int64_t>(m_part.size()));
     m_stoppable = stoppable;
     m_runs.clear();
@@ -89,7 +95,7 @@ bool RunCheck::RunStart(std::int64_t pos) {
     if (tag.end < 0 ? fourth != '>' && docxml::IsSelfClosingTagAt(m_part, pos) : tag.selfClosing) return true;
     const std::uint32_t index = static_cast<std::uint32_t>(m_runs.size());
     const Run run{static_cast<std::int32_t>(pos), 0, 0, static_cast<std::int32_t>(tag.end),
-                  static_cast<std::uint8_t>(tag.nameSize), kNotJudged, false};
+                  static_cast<std::uint8_t>(tag.nameSize), kNotJudged, false, false, false};
     return PushCounted(m_runs, run, *m_engine) && PushCounted(m_open, index, *m_engine);
 }
 
@@ -169,12 +175,13 @@ bool RunCheck::JudgeAsFarAs(std::uint32_t index, std::int64_t to) {
         m_fed = FedRun{index, run.start, index + 1, true};
     }
     // The run's own bytes: the runs nested in it are judged on their own.
-    for (; m_fed.whole && m_fed.next < run.after && m_runs[m_fed.next].start < to; m_fed.next = m_runs[m_fed.next].after) {
+    while (m_fed.whole && m_fed.next < run.after && m_runs[m_fed.next].start < to) {
         const Run& child = m_runs[m_fed.next];
         // A run that starts inside this text and ends past it: markup in the text.
         if (child.end > to) return false;
         m_fed.whole = Feed(docxml::Slice(m_part, m_fed.to, child.start));
         m_fed.to = child.end;
+        m_fed.next = child.after;
     }
     if (m_fed.whole && to > m_fed.to) {
         m_fed.whole = Feed(docxml::Slice(m_part, m_fed.to, to));
@@ -197,8 +204,41 @@ bool RunCheck::IsWholePiece(std::int64_t from, std::int64_t to,
 
 bool RunCheck::MarkupAroundIsWhole(std::uint32_t run, std::int64_t textStart, std::int64_t endTag) {
     const std::int64_t textEnd = endTag + static_cast<std::int64_t>(kTextEndTag.size());
-    if (run == kNoRun) return IsWholePiece(textStart, textEnd);
-    return m_runs[run].closed ? Judge(run) : JudgeAsFarAs(run, textEnd);
+    if (run == kNoRun) {
+        BindPrefixesFor(kNoRun);
+        return IsWholePiece(textStart, textEnd) ||
+               (BindEnclosingPrefixes(textStart, kLoneText) && IsWholePiece(textStart, textEnd));
+    }
+    Run& r = m_runs[run];
+    BindPrefixesFor(r.enclosing ? run : kNoRun);
+    const bool whole = r.closed ? Judge(run) : JudgeAsFarAs(run, textEnd);
+    // Prefixes that the elements around the run declare count for it too:
+    // a broken run is judged again with them, once, when there are any.
+    if (whole || r.enclosingTried) return whole;
+    r.enclosingTried = true;
+    if (!BindEnclosingPrefixes(r.start, run)) return false;
+    r.enclosing = true;
+    r.verdict = kNotJudged;
+    return r.closed ? Judge(run) : JudgeAsFarAs(run, textEnd);
+}
+
+void RunCheck::BindPrefixesFor(std::uint32_t owner) {
+    if (owner == m_boundTo) return;
+    if (owner == kNoRun || !BindEnclosingPrefixes(m_runs[owner].start, owner)) {
+        m_checker->SetOuterBindings(m_outer);
+        m_boundTo = kNoRun;
+        ResetChecker();
+    }
+}
+
+bool RunCheck::BindEnclosingPrefixes(std::int64_t pos, std::uint32_t owner) {
+    if (!m_declarations.NearBefore(m_part, pos)) return false;
+    const std::vector<xmlcheck::NamespaceBinding> enclosing = xmlcheck::EnclosingDeclarations(m_part, m_bodyFrom, pos);
+    if (enclosing.empty()) return false;
+    m_checker->SetOuterBindings(xmlcheck::WithInner(m_outer, enclosing));
+    m_boundTo = owner;
+    ResetChecker();
+    return true;
 }
 
 bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_view text) {
@@ -208,21 +248,7 @@ bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_vi
     while (m_textCursor < m_texts.size() && m_texts[m_textCursor].pos < textStart) ++m_textCursor;
     const bool noted = m_textCursor < m_texts.size() && m_texts[m_textCursor].pos == textStart;
     const std::uint32_t run = noted ? m_texts[m_textCursor].run : kNoRun;
-    bool whole = MarkupAroundIsWhole(run, textStart, endTag);
-    if (!whole) {
-        // Prefixes that an element between the root and the run declares
-        // count for the run too: judged again with them, when there are any.
-        const std::vector<xmlcheck::NamespaceBinding> enclosing =
-            xmlcheck::EnclosingDeclarations(m_part, m_bodyFrom, run == kNoRun ? textStart : m_runs[run].start);
-        if (!enclosing.empty()) {
-            m_checker->SetOuterBindings(xmlcheck::WithInner(m_outer, enclosing));
-            ResetChecker();
-            if (run != kNoRun) m_runs[run].verdict = kNotJudged;
-            whole = MarkupAroundIsWhole(run, textStart, endTag);
-            m_checker->SetOuterBindings(m_outer);
-            ResetChecker();
-        }
-    }
+    const bool whole = MarkupAroundIsWhole(run, textStart, endTag);
     const bool keeps = whole && IsPlainText(m_part, textStart, text);
     // A text asked about again (the rebuild makes a stand-in twice) counts once.
     if (textStart > m_lastCounted) {
@@ -238,6 +264,7 @@ void RunCheck::Release() {
     std::vector<NotedText>().swap(m_texts);
     m_checker.reset();
     m_fed.run = kNoRun;
+    m_boundTo = kNoRun;
     m_boundPart = nullptr;
     m_checkerBytes = 0;
     m_debrisInRow = 0;

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "engine/document/QuickFragmentCheck.h"
+#include "engine/document/RunPrefixes.h"
 
 class CDocxParser;
 namespace xmlcheck {
@@ -95,6 +96,8 @@ private:
         std::uint8_t nameSize;  // of its start tag, then
         std::uint8_t verdict;   // not yet judged, whole or broken
         bool closed;            // it has its own end tag
+        bool enclosingTried;    // the prefixes declared around it were looked for
+        bool enclosing;         // it is judged with them
     };
     struct NotedText {
         std::int32_t pos;
@@ -118,6 +121,14 @@ private:
     // at endTag stands in whole markup: its run, judged whole or as far as
     // the text's end, or its own element.
     bool MarkupAroundIsWhole(std::uint32_t run, std::int64_t textStart, std::int64_t endTag);
+    // Binds the checker to the prefixes that owner is judged with: the
+    // part's (kNoRun), or with those that the elements around it declare
+    // (a run judged with them).
+    void BindPrefixesFor(std::uint32_t owner);
+    // Binds the checker to the part's prefixes with those that the elements
+    // open at pos declare, for owner; false (nothing changed) when they
+    // declare none.
+    bool BindEnclosingPrefixes(std::int64_t pos, std::uint32_t owner);
     // A run with its own end tag, judged whole (once).
     bool Judge(std::uint32_t index);
     // A run that lost its end tag: its bytes through to are well-formed as
@@ -152,8 +163,10 @@ private:
     // of the part they were made for.
     std::vector<xmlcheck::NamespaceBinding> m_outer;
     std::int64_t m_bodyFrom = 0;  // past the part's root start tag
+    xmlcheck::DeclarationSightings m_declarations;
     std::unique_ptr<xmlcheck::XmlChecker> m_checker;
     FedRun m_fed{~std::uint32_t(0), 0, 0, false};
+    std::uint32_t m_boundTo = ~std::uint32_t(0);  // whose prefixes the checker has (none: the part's)
     xmlcheck::QuickFragmentCheck m_quick;
     const char* m_boundPart = nullptr;
     std::size_t m_checkerBytes = 0;  // its working memory counted so far

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/document/XmlBytes.h"
+#include "engine/document/XmlCheck.h"
 
 namespace xmlcheck {
 
@@ -191,6 +192,26 @@ std::vector<NamespaceBinding> EnclosingDeclarations(std::string_view part, std::
         declared = WithInner(std::move(declared), own);
     }
     return declared;
+}
+
+bool DeclarationSightings::NearBefore(std::string_view part, std::int64_t pos) {
+    pos = std::min<std::int64_t>(pos, static_cast<std::int64_t>(part.size()));
+    // A run before where the reading got to (a second pass over the part)
+    // is answered by its own window.
+    if (pos < m_searchedTo) {
+        const std::int64_t from = std::max(m_from, pos - kEnclosingWindow);
+        return docxml::Find(docxml::Slice(part, from, pos), kDeclaration) != std::string_view::npos;
+    }
+    for (;;) {
+        const std::string_view rest = docxml::Slice(part, m_searchedTo, pos);
+        const std::size_t found = docxml::Find(rest, kDeclaration);
+        if (found == std::string_view::npos) break;
+        m_last = m_searchedTo + static_cast<std::int64_t>(found);
+        m_searchedTo = m_last + 1;
+    }
+    // A declaration cut by pos is found again next time.
+    m_searchedTo = std::max<std::int64_t>(m_searchedTo, pos - static_cast<std::int64_t>(kDeclaration.size()) + 1);
+    return m_last >= 0 && m_last >= pos - kEnclosingWindow;
 }
 
 std::vector<NamespaceBinding> WithInner(std::vector<NamespaceBinding> outer,

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/document/XmlCheck.h"
-
 namespace xmlcheck {
+
+struct NamespaceBinding;
 
 // The prefixes declared around the runs of part. When its root start tag
 // is whole: what it declares. When damage spoiled it: the declarations that
@@ -25,6 +25,26 @@ std::vector<NamespaceBinding> RunOuterBindings(std::string_view part, std::int64
 // declaration of a prefix over the outer), read from at most the 64 KiB
 // before pos and not before from; empty when none declares any.
 std::vector<NamespaceBinding> EnclosingDeclarations(std::string_view part, std::int64_t from, std::int64_t pos);
+
+// Where a part declares prefixes past its root ("xmlns:"), read forward as
+// runs are asked about in part order, so that asking about every run of a
+// part reads it about once.
+class DeclarationSightings {
+public:
+    // Starts over for a part whose content after the root begins at from.
+    void Reset(std::int64_t from) {
+        m_from = m_searchedTo = from;
+        m_last = -1;
+    }
+    // Whether part holds a declaration in the window that
+    // EnclosingDeclarations reads before pos.
+    bool NearBefore(std::string_view part, std::int64_t pos);
+
+private:
+    std::int64_t m_from = 0;
+    std::int64_t m_searchedTo = 0;
+    std::int64_t m_last = -1;  // the last declaration found before m_searchedTo
+};
 
 // outer with each of inner's prefixes added or, when outer has it already,
 // bound to inner's namespace instead.

@@ -185,13 +185,17 @@ TEST(RunDebris, ASpoiledRootStartTagStillDeclaresThePrefixes) {
 TEST(RunDebris, APrefixDeclaredAboveARunCountsForIt) {
     const std::string marked = "<w:r><x:mark/><w:t>marked</w:t></w:r>";
     const std::string bodyDeclares = Replaced(kPartHead, "<w:body>", "<w:body xmlns:x=\"urn:marks\">");
+    const std::string link = "<w:hyperlink xmlns:x=\"urn:marks\" w:anchor=\"top\">";
     const Case cases[] = {
-        {"declared on a hyperlink around the run",
-         P(R("plain") + "<w:hyperlink xmlns:x=\"urn:marks\" w:anchor=\"top\">" + marked + "</w:hyperlink>" + kBrokenRun),
+        {"declared on a hyperlink around the run", P(R("plain") + link + marked + "</w:hyperlink>" + kBrokenRun),
          {"plain", "marked"},
          {"unbalanced"}},
+        {"declared on a hyperlink around a run that lost its end tag",
+         P(link + "<w:r><x:mark/><w:t>first mark</w:t><x:mark/><w:t>second mark</w:t></w:hyperlink>" + R("plain")),
+         {"first mark", "second mark", "plain"},
+         {}},
         {"declared on a hyperlink before the run",
-         P("<w:hyperlink xmlns:x=\"urn:marks\" w:anchor=\"top\">" + R("linked") + "</w:hyperlink>" + marked),
+         P(link + R("linked") + "</w:hyperlink>" + marked),
          {"linked"},
          {"marked"}},
     };
