@@ -55,6 +55,11 @@ constexpr std::int64_t kEnclosingWindow = 64 * 1024;
 constexpr std::size_t kMostEnclosing = 256;
 
 constexpr std::string_view kDeclaration = "xmlns:";
+// What is read of a spoiled root start tag, and how many declarations are
+// taken from one tag: far more than producers write, and a bound on the
+// work that a hostile tag can ask for.
+constexpr std::size_t kMostRootTagBytes = 1 << 20;
+constexpr std::size_t kMostDeclarations = 256;
 
 bool Declares(const std::vector<NamespaceBinding>& bindings, std::string_view prefix) {
     return std::any_of(bindings.begin(), bindings.end(), [&](const NamespaceBinding& b) { return b.prefix == prefix; });
@@ -65,7 +70,8 @@ bool Declares(const std::vector<NamespaceBinding>& bindings, std::string_view pr
 // quoted namespace name, which together declare the prefix in a
 // well-formed tag. A prefix read twice keeps its first declaration.
 void ReadDeclarations(std::string_view tag, std::vector<NamespaceBinding>& out) {
-    for (std::size_t at = docxml::Find(tag, kDeclaration); at != std::string_view::npos;) {
+    const std::size_t most = out.size() + kMostDeclarations;
+    for (std::size_t at = docxml::Find(tag, kDeclaration); at != std::string_view::npos && out.size() < most;) {
         const std::size_t next = at + kDeclaration.size();
         // An attribute starts after white space.
         if (at > 0 && docxml::IsXmlSpace(tag[at - 1])) {
@@ -135,8 +141,8 @@ std::vector<NamespaceBinding> RunOuterBindings(std::string_view part, std::int64
         // A spoiled root start tag: its bytes run to the next tag's "<".
         const std::size_t next = part.find('<', static_cast<std::size_t>(rootAt) + 1);
         const std::size_t end = next == std::string_view::npos ? part.size() : next;
-        ReadDeclarations(part.substr(static_cast<std::size_t>(rootAt), end - static_cast<std::size_t>(rootAt)),
-                         bindings);
+        const std::string_view tag = part.substr(static_cast<std::size_t>(rootAt), end - static_cast<std::size_t>(rootAt));
+        ReadDeclarations(tag.substr(0, kMostRootTagBytes), bindings);
         bodyFrom = static_cast<std::int64_t>(end);
     }
     for (const StandardPrefix& s : kStandardPrefixes)
