@@ -4,9 +4,11 @@
 //
 //   debris_recovery [--seeds N] [--template T.docx] [--per-document] [FIXTURE.docx ...]
 //
-// Documents: the reports of tests/fixtures (LibreOffice, python-docx and
-// pandoc, each bare and with revision ids) unless others are given; the
-// Advanced rebuild uses the program's template package (res/template).
+// Documents: the real documents of tests/fixtures unless others are given:
+// the long reports (LibreOffice, python-docx and pandoc) and the small ones,
+// a note of one paragraph and a one-page memo (LibreOffice and python-docx),
+// each bare and with revision ids. The Advanced rebuild uses the program's
+// template package (res/template).
 //
 // Damage, each applied to the compressed data of word/document.xml only:
 // none (intact); the package cut at a random point of that data; 1, 10 and
@@ -20,7 +22,12 @@
 // that are not words of the source (debris, pooled over all runs; words are
 // what white space separates), the mean
 // time of one recovery (extraction to output) and the peak memory of the
-// process that ran that damage and mode for every document and seed.
+// process that ran that damage and mode for every document and seed. Each
+// damage and mode has a row for the small documents (fewer than 50
+// paragraphs) and one for the long ones, since a mean over long reports
+// hides a rule that takes a short letter's whole text; with the default
+// documents and seeds each row also shows the figures of the engine before
+// the run check (kBaseline) and the change from them.
 //
 // Text is compared as a reader sees it: the page's tags dropped (each of its
 // paragraphs, cells and rows a block of its own) and its entities decoded;
@@ -224,6 +231,7 @@ std::string Normalized(const std::string& text) {
 
 struct Document {
     std::string name;
+    bool small = false;  // fewer than kSmallDocument paragraphs
     std::string bytes;
     benchdata::DataSpan data;
     std::vector<std::string> paragraphs;  // normalized, none empty
@@ -234,6 +242,32 @@ enum Damage { kIntact, kCut, kFlip1, kFlip10, kFlip100, kZero4k, kDamageCount };
 const char* const kDamageNames[kDamageCount] = {"intact", "cut short", "1 byte", "10 bytes", "100 bytes", "4 KiB zeroed"};
 enum Mode { kStandard, kAdvanced, kModeCount };
 const char* const kModeNames[kModeCount] = {"Standard", "Advanced"};
+enum Size { kSmall, kLong, kSizeCount };
+const char* const kSizeNames[kSizeCount] = {"small", "long"};
+// A document with fewer paragraphs than this is a small one (a letter, a
+// memo, a form).
+constexpr std::size_t kSmallDocument = 50;
+
+// The figures of the engine before the run check (fbafd1b) over the default
+// documents with 20 seeds: share of paragraphs found and debris share, per
+// damage, mode and size. Made once by building this file against that
+// commit's engine, in a worktree of its own (git worktree add DIR fbafd1b;
+// this file and DocumentData.h copied into its bench/, with the one line
+// that tells the engine how the part was decoded taken out, since that
+// engine has no such call), and running it with --seeds 20.
+struct BaselineRow {
+    double found, debris;
+};
+// {Standard {small, long}, Advanced {small, long}} per damage.
+const BaselineRow kBaseline[kDamageCount][kModeCount][kSizeCount] = {
+    {{{1.0000, 0.0000}, {1.0000, 0.0000}}, {{1.0000, 0.0000}, {1.0000, 0.0000}}},  // intact
+    {{{0.3146, 0.0000}, {0.5377, 0.0000}}, {{0.3146, 0.0000}, {0.5377, 0.0000}}},  // cut short
+    {{{0.4234, 0.0436}, {0.6653, 0.0740}}, {{0.4234, 0.0438}, {0.6653, 0.0891}}},  // 1 byte
+    {{{0.0010, 0.2143}, {0.2299, 0.2159}}, {{0.0010, 0.2143}, {0.2300, 0.2826}}},  // 10 bytes
+    {{{0.0000, 0.0000}, {0.0037, 0.0494}}, {{0.0000, 0.0000}, {0.0037, 0.0494}}},  // 100 bytes
+    {{{0.0000, 0.0000}, {0.5248, 0.0413}}, {{0.0000, 0.0000}, {0.5248, 0.0730}}},  // 4 KiB zeroed
+};
+constexpr int kBaselineSeeds = 20;
 
 std::uint32_t g_seed = 1;
 std::uint32_t NextRandom() {
@@ -411,6 +445,7 @@ bool LoadDocument(const std::string& path, Document& d) {
         d.paragraphs.push_back(n);
         for (const std::string& w : Words(n)) d.words.insert(w);
     }
+    d.small = d.paragraphs.size() < kSmallDocument;
     return !d.paragraphs.empty();
 }
 
@@ -434,11 +469,17 @@ int main(int argc, char** argv) {
         else
             paths.push_back(arg);
     }
-    if (paths.empty()) {
+    const bool defaultDocuments = paths.empty();
+    if (defaultDocuments) {
+        const std::string fixtures = std::string(DEBRIS_SOURCE_DIR) + "/tests/fixtures/";
         for (const char* producer : {"libreoffice", "python-docx", "pandoc"})
-            for (const char* form : {"", "-rsid"})
-                paths.push_back(std::string(DEBRIS_SOURCE_DIR) + "/tests/fixtures/report-" + producer + form + ".docx");
+            for (const char* form : {"", "-rsid"}) paths.push_back(fixtures + "report-" + producer + form + ".docx");
+        for (const char* kind : {"note", "memo"})
+            for (const char* producer : {"libreoffice", "python-docx"})
+                for (const char* form : {"", "-rsid"})
+                    paths.push_back(fixtures + kind + "-" + producer + form + ".docx");
     }
+    const bool withBaseline = defaultDocuments && seeds == kBaselineSeeds;
     std::vector<Document> docs(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (!LoadDocument(paths[i], docs[i])) {
@@ -450,13 +491,19 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(pattern)) return 1;
     const std::string folder = std::string(pattern) + "/run";
 
-    std::printf("%zu documents, %d seeds per damage\n", docs.size(), seeds);
+    int sizeCounts[kSizeCount] = {};
+    for (const Document& d : docs) ++sizeCounts[d.small ? kSmall : kLong];
+    std::printf("%zu documents (%d small, %d long), %d seeds per damage\n", docs.size(), sizeCounts[kSmall],
+                sizeCounts[kLong], seeds);
     if (perDocument) {
         for (const Document& d : docs)
             std::printf("  %-30s %7zu bytes, document data %6zu bytes, %4zu paragraphs\n", d.name.c_str(), d.bytes.size(),
                         d.data.end - d.data.start, d.paragraphs.size());
     }
-    std::printf("\n%-13s %-9s %7s %7s %9s %8s\n", "damage", "mode", "found", "debris", "ms/run", "peak MB");
+    if (withBaseline) std::printf("before: the engine before the run check (fbafd1b), recorded\n");
+    std::printf("\n%-13s %-9s %-6s %7s %7s", "damage", "mode", "size", "found", "debris");
+    if (withBaseline) std::printf(" %7s %7s %8s", "before", "before", "change");
+    std::printf(" %9s %8s\n", "ms/run", "peak MB");
     std::vector<std::vector<Tally>> rows;  // [damage * modes + mode][document]
     for (int damage = 0; damage < kDamageCount; ++damage) {
         for (int mode = 0; mode < kModeCount; ++mode) {
@@ -467,16 +514,25 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "debris_recovery: the measuring process failed\n");
                 return 1;
             }
-            Tally all;
-            double foundMean = 0;
-            for (const Tally& t : tallies) {
-                all.Add(t);
-                foundMean += t.foundShares / t.runs;
+            for (int size = 0; size < kSizeCount; ++size) {
+                Tally all;
+                double foundMean = 0;
+                for (std::size_t i = 0; i < docs.size(); ++i) {
+                    if (docs[i].small != (size == kSmall)) continue;
+                    all.Add(tallies[i]);
+                    foundMean += tallies[i].foundShares / tallies[i].runs;
+                }
+                if (sizeCounts[size] == 0) continue;
+                foundMean /= sizeCounts[size];
+                const double debris = all.words ? static_cast<double>(all.debris) / static_cast<double>(all.words) : 0.0;
+                std::printf("%-13s %-9s %-6s %7.4f %7.4f", kDamageNames[damage], kModeNames[mode], kSizeNames[size],
+                            foundMean, debris);
+                if (withBaseline) {
+                    const BaselineRow& b = kBaseline[damage][mode][size];
+                    std::printf(" %7.4f %7.4f %+8.4f", b.found, b.debris, foundMean - b.found);
+                }
+                std::printf(" %9.1f %8.1f\n", 1000.0 * all.seconds / all.runs, peak);
             }
-            foundMean /= static_cast<double>(tallies.size());
-            std::printf("%-13s %-9s %7.3f %7.4f %9.1f %8.1f\n", kDamageNames[damage], kModeNames[mode], foundMean,
-                        all.words ? static_cast<double>(all.debris) / static_cast<double>(all.words) : 0.0,
-                        1000.0 * all.seconds / all.runs, peak);
             std::fflush(stdout);
             rows.push_back(tallies);
         }

@@ -4,6 +4,7 @@
 
 #include "engine/document/CDocxParser.h"
 #include "engine/document/CountedLists.h"
+#include "engine/document/RunPrefixes.h"
 #include "engine/document/TextElements.h"
 #include "engine/document/XmlBytes.h"
 #include "engine/document/XmlCheck.h"
@@ -15,6 +16,8 @@ using docxml::BytesAt;
 namespace {
 
 constexpr std::uint32_t kNoRun = ~std::uint32_t(0);
+// The checker is bound to the prefixes around a text that stands in no run.
+constexpr std::uint32_t kLoneText = kNoRun - 1;
 enum : std::uint8_t { kNotJudged, kWhole, kBroken };
 constexpr std::string_view kRunEnd = "</w:r>";
 
@@ -22,41 +25,28 @@ constexpr std::string_view kRunEnd = "</w:r>";
 // counted, and the running flag read, after each piece.
 constexpr std::size_t kFeedPiece = 64 * 1024;
 
-// The part up to the end of its root element's start tag (past the XML
-// declaration, comments and processing instructions); empty when no
-// complete start tag stands there.
-std::string_view RootHeader(std::string_view part) {
-    std::size_t at = part.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    for (;;) {
-        while (at < part.size() && docxml::IsXmlSpace(part[at])) ++at;
-        const bool instruction = part.compare(at, 2, "<?") == 0;
-        if (!instruction && part.compare(at, 4, "<!--") != 0) break;
-        at = part.find(instruction ? "?>" : "-->", at);
-        if (at == std::string_view::npos) return {};
-        at += instruction ? 2 : 3;
-    }
-    if (ByteAt(part, static_cast<std::int64_t>(at)) != '<') return {};
-    const std::int64_t end = docxml::TagEndAt(part, static_cast<std::int64_t>(at));
-    return end < 0 ? std::string_view() : part.substr(0, static_cast<std::size_t>(end));
-}
-
 }  // namespace
 
 RunCheck::RunCheck() = default;
 RunCheck::~RunCheck() = default;
 
 void RunCheck::BindRootPrefixes() {
-    std::vector<xmlcheck::NamespaceBinding> bindings;
-    const std::string_view header = RootHeader(m_part);
-    // A root start tag that is not whole declares nothing that counts.
-    if (header.empty() || !xmlcheck::RootBindings(header, bindings)) bindings.clear();
+    m_outer = xmlcheck::RunOuterBindings(m_part, m_bodyFrom);
+    m_declarations.Reset(m_bodyFrom);
     m_checker = std::make_unique<xmlcheck::XmlChecker>(xmlcheck::XmlChecker::Mode::Fragment);
-    m_checker->SetOuterBindings(bindings);
+    m_checker->SetOuterBindings(m_outer);
     m_checker->SetRunsHoldElementsOnly(true);
+    m_fed.run = kNoRun;
+    m_boundTo = kNoRun;
     // The remembered tags take at most a small share of the budget.
     constexpr std::size_t kMostRememberedTags = 1024;
-    m_quick.Bind(bindings, std::min(kMostRememberedTags, m_engine->MemoryBudget() / 2048));
+    m_quick.Bind(m_outer, std::min(kMostRememberedTags, m_engine->MemoryBudget() / 2048));
     m_boundPart = m_part.data();
+}
+
+void RunCheck::ResetChecker() {
+    m_checker->Reset();
+    m_fed.run = kNoRun;
 }
 
 void RunCheck::BeginPass(const CDocxParser& engine) {
@@ -73,6 +63,8 @@ void RunCheck::BeginParagraph(CDocxParser& engine, std::int64_t end, bool stoppa
     m_engine = &engine;
     m_part = engine.DocumentBytes();
     if (!m_checker || m_boundPart != m_part.data()) BindRootPrefixes();
+    // The runs of the last paragraph are gone, and what was bound for one of them.
+    BindPrefixesFor(kNoRun);
     m_paraEnd = std::min<std::int64_t>(end, static_cast<std::int64_t>(m_part.size()));
     m_stoppable = stoppable;
     m_runs.clear();
@@ -80,6 +72,7 @@ void RunCheck::BeginParagraph(CDocxParser& engine, std::int64_t end, bool stoppa
     m_texts.clear();
     m_textCursor = 0;
     m_runsClosed = false;
+    m_fed.run = kNoRun;
 }
 
 bool RunCheck::Tag(std::int64_t pos) {
@@ -102,7 +95,7 @@ bool RunCheck::RunStart(std::int64_t pos) {
     if (tag.end < 0 ? fourth != '>' && docxml::IsSelfClosingTagAt(m_part, pos) : tag.selfClosing) return true;
     const std::uint32_t index = static_cast<std::uint32_t>(m_runs.size());
     const Run run{static_cast<std::int32_t>(pos), 0, 0, static_cast<std::int32_t>(tag.end),
-                  static_cast<std::uint8_t>(tag.nameSize), kNotJudged, false};
+                  static_cast<std::uint8_t>(tag.nameSize), kNotJudged, false, false, false};
     return PushCounted(m_runs, run, *m_engine) && PushCounted(m_open, index, *m_engine);
 }
 
@@ -154,25 +147,47 @@ bool RunCheck::Judge(std::uint32_t index) {
     Run& run = m_runs[index];
     if (run.verdict != kNotJudged) return run.verdict == kWhole;
     bool whole = true;
-    if (run.closed && run.after == index + 1) {
+    if (run.after == index + 1) {
         xmlcheck::QuickFragmentCheck::StartTag first;
         first.end = run.content;
         first.nameSize = run.nameSize;
         whole = IsWholePiece(run.start, run.end, &first);
     } else {
-        m_checker->Reset();
+        ResetChecker();
         // The run's own bytes: the runs nested in it are judged on their own.
         std::int64_t from = run.start;
         for (std::uint32_t child = index + 1; whole && child < run.after; child = m_runs[child].after) {
             whole = Feed(docxml::Slice(m_part, from, m_runs[child].start));
             from = m_runs[child].end;
         }
-        whole = whole && Feed(docxml::Slice(m_part, from, run.end));
-        // A run that lost its end tag is whole as far as it goes.
-        if (whole && run.closed) whole = m_checker->Finish();
+        whole = whole && Feed(docxml::Slice(m_part, from, run.end)) && m_checker->Finish();
     }
     run.verdict = whole ? kWhole : kBroken;
     return whole;
+}
+
+bool RunCheck::JudgeAsFarAs(std::uint32_t index, std::int64_t to) {
+    const Run& run = m_runs[index];
+    // The texts of a run are asked about in order, so the checker goes on
+    // from where it stopped; anything else read in between starts it over.
+    if (m_fed.run != index || to < m_fed.to) {
+        ResetChecker();
+        m_fed = FedRun{index, run.start, index + 1, true};
+    }
+    // The run's own bytes: the runs nested in it are judged on their own.
+    while (m_fed.whole && m_fed.next < run.after && m_runs[m_fed.next].start < to) {
+        const Run& child = m_runs[m_fed.next];
+        // A run that starts inside this text and ends past it: markup in the text.
+        if (child.end > to) return false;
+        m_fed.whole = Feed(docxml::Slice(m_part, m_fed.to, child.start));
+        m_fed.to = child.end;
+        m_fed.next = child.after;
+    }
+    if (m_fed.whole && to > m_fed.to) {
+        m_fed.whole = Feed(docxml::Slice(m_part, m_fed.to, to));
+        m_fed.to = to;
+    }
+    return m_fed.whole;
 }
 
 bool RunCheck::IsWholePiece(std::int64_t from, std::int64_t to,
@@ -183,8 +198,47 @@ bool RunCheck::IsWholePiece(std::int64_t from, std::int64_t to,
     if (to - from <= static_cast<std::int64_t>(kFeedPiece) && to <= static_cast<std::int64_t>(m_part.size()) &&
         m_quick.SurelyWhole(m_part, from, to, first))
         return (!m_stoppable || platform::core::ReadRunningFlag()) && (m_checkerBytes != 0 || CountCheckerBytes());
-    m_checker->Reset();
+    ResetChecker();
     return Feed(docxml::Slice(m_part, from, to)) && m_checker->Finish();
+}
+
+bool RunCheck::MarkupAroundIsWhole(std::uint32_t run, std::int64_t textStart, std::int64_t endTag) {
+    const std::int64_t textEnd = endTag + static_cast<std::int64_t>(kTextEndTag.size());
+    if (run == kNoRun) {
+        BindPrefixesFor(kNoRun);
+        return IsWholePiece(textStart, textEnd) ||
+               (BindEnclosingPrefixes(textStart, kLoneText) && IsWholePiece(textStart, textEnd));
+    }
+    Run& r = m_runs[run];
+    BindPrefixesFor(r.enclosing ? run : kNoRun);
+    const bool whole = r.closed ? Judge(run) : JudgeAsFarAs(run, textEnd);
+    // Prefixes that the elements around the run declare count for it too:
+    // a broken run is judged again with them, once, when there are any.
+    if (whole || r.enclosingTried) return whole;
+    r.enclosingTried = true;
+    if (!BindEnclosingPrefixes(r.start, run)) return false;
+    r.enclosing = true;
+    r.verdict = kNotJudged;
+    return r.closed ? Judge(run) : JudgeAsFarAs(run, textEnd);
+}
+
+void RunCheck::BindPrefixesFor(std::uint32_t owner) {
+    if (owner == m_boundTo) return;
+    if (owner == kNoRun || !BindEnclosingPrefixes(m_runs[owner].start, owner)) {
+        m_checker->SetOuterBindings(m_outer);
+        m_boundTo = kNoRun;
+        ResetChecker();
+    }
+}
+
+bool RunCheck::BindEnclosingPrefixes(std::int64_t pos, std::uint32_t owner) {
+    if (!m_declarations.NearBefore(m_part, pos)) return false;
+    const std::vector<xmlcheck::NamespaceBinding> enclosing = xmlcheck::EnclosingDeclarations(m_part, m_bodyFrom, pos);
+    if (enclosing.empty()) return false;
+    m_checker->SetOuterBindings(xmlcheck::WithInner(m_outer, enclosing));
+    m_boundTo = owner;
+    ResetChecker();
+    return true;
 }
 
 bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_view text) {
@@ -194,8 +248,7 @@ bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_vi
     while (m_textCursor < m_texts.size() && m_texts[m_textCursor].pos < textStart) ++m_textCursor;
     const bool noted = m_textCursor < m_texts.size() && m_texts[m_textCursor].pos == textStart;
     const std::uint32_t run = noted ? m_texts[m_textCursor].run : kNoRun;
-    const bool whole =
-        run == kNoRun ? IsWholePiece(textStart, endTag + static_cast<std::int64_t>(kTextEndTag.size())) : Judge(run);
+    const bool whole = MarkupAroundIsWhole(run, textStart, endTag);
     const bool keeps = whole && IsPlainText(m_part, textStart, text);
     // A text asked about again (the rebuild makes a stand-in twice) counts once.
     if (textStart > m_lastCounted) {
@@ -210,6 +263,8 @@ void RunCheck::Release() {
     std::vector<std::uint32_t>().swap(m_open);
     std::vector<NotedText>().swap(m_texts);
     m_checker.reset();
+    m_fed.run = kNoRun;
+    m_boundTo = kNoRun;
     m_boundPart = nullptr;
     m_checkerBytes = 0;
     m_debrisInRow = 0;

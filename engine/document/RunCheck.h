@@ -4,15 +4,20 @@
 // writing wrong bytes, among them pieces of real markup copied to wrong
 // places, and a lexical pairing of "<w:t>" with "</w:t>" finds "text" in
 // them. A text is kept only when the run ("<w:r>" ... "</w:r>") it stands
-// in is well-formed XML by itself, with the prefixes that the part's root
-// element declares, holds no character data of its own outside its elements
-// (a run's content is elements only), and the text holds no markup but
-// CDATA sections (a "<" cannot stand in character data).
+// in is well-formed XML by itself, with the prefixes declared around it
+// (RunPrefixes: the part's root, read as far as damage lets it be read, and
+// the elements between the root and the run), holds no character data of
+// its own outside its elements (a run's content is elements only), and the
+// text holds no markup but CDATA sections (a "<" cannot stand in character
+// data).
 //
 // Each run is judged on its own bytes, never on more: the runs nested in it
-// (a text box's) are left out of it and judged on theirs; a run that lost
-// its end tag is judged as far as it goes, up to its paragraph's end; a
-// text that stands in no run is judged by its own text element. So a lost
+// (a text box's) are left out of it and judged on theirs; a text that
+// stands in no run is judged by its own text element. A run that lost its
+// end tag is judged by what stands before each of its texts' ends: a text
+// is kept when the run's bytes from its start tag through that text's
+// "</w:t>" are well-formed as far as they go (elements may still be open
+// there), so damage after a text costs only the texts after it. So a lost
 // paragraph or run end tag, a table that lost its end, and hyperlinks,
 // fields and smart tags around runs cost no text.
 //
@@ -36,11 +41,13 @@
 #include <vector>
 
 #include "engine/document/QuickFragmentCheck.h"
+#include "engine/document/RunPrefixes.h"
 
 class CDocxParser;
 namespace xmlcheck {
 class XmlChecker;
-}
+struct NamespaceBinding;
+}  // namespace xmlcheck
 
 class RunCheck {
 public:
@@ -89,10 +96,20 @@ private:
         std::uint8_t nameSize;  // of its start tag, then
         std::uint8_t verdict;   // not yet judged, whole or broken
         bool closed;            // it has its own end tag
+        bool enclosingTried;    // the prefixes declared around it were looked for
+        bool enclosing;         // it is judged with them
     };
     struct NotedText {
         std::int32_t pos;
         std::uint32_t run;  // the innermost open run, or none
+    };
+    // How far the checker has read a run that lost its end tag: its bytes
+    // up to to, less the nested runs before next.
+    struct FedRun {
+        std::uint32_t run;  // none: the checker holds no such run
+        std::int64_t to;
+        std::uint32_t next;
+        bool whole;  // well-formed as far as read
     };
 
     // Debris texts in a row that show a stream that lost its step.
@@ -100,7 +117,24 @@ private:
 
     void BindRootPrefixes();
     void CloseOpenRuns();
+    // Whether the text whose start tag is at textStart and whose "</w:t>" is
+    // at endTag stands in whole markup: its run, judged whole or as far as
+    // the text's end, or its own element.
+    bool MarkupAroundIsWhole(std::uint32_t run, std::int64_t textStart, std::int64_t endTag);
+    // Binds the checker to the prefixes that owner is judged with: the
+    // part's (kNoRun), or with those that the elements around it declare
+    // (a run judged with them).
+    void BindPrefixesFor(std::uint32_t owner);
+    // Binds the checker to the part's prefixes with those that the elements
+    // open at pos declare, for owner; false (nothing changed) when they
+    // declare none.
+    bool BindEnclosingPrefixes(std::int64_t pos, std::uint32_t owner);
+    // A run with its own end tag, judged whole (once).
     bool Judge(std::uint32_t index);
+    // A run that lost its end tag: its bytes through to are well-formed as
+    // far as they go.
+    bool JudgeAsFarAs(std::uint32_t index, std::int64_t to);
+    void ResetChecker();
     // Whether the part's bytes [from, to), a whole run or element, are
     // well-formed; first as for QuickFragmentCheck::SurelyWhole.
     bool IsWholePiece(std::int64_t from, std::int64_t to,
@@ -127,7 +161,12 @@ private:
 
     // The checker and the quick check in front of it, bound to the prefixes
     // of the part they were made for.
+    std::vector<xmlcheck::NamespaceBinding> m_outer;
+    std::int64_t m_bodyFrom = 0;  // past the part's root start tag
+    xmlcheck::DeclarationSightings m_declarations;
     std::unique_ptr<xmlcheck::XmlChecker> m_checker;
+    FedRun m_fed{~std::uint32_t(0), 0, 0, false};
+    std::uint32_t m_boundTo = ~std::uint32_t(0);  // whose prefixes the checker has (none: the part's)
     xmlcheck::QuickFragmentCheck m_quick;
     const char* m_boundPart = nullptr;
     std::size_t m_checkerBytes = 0;  // its working memory counted so far

@@ -80,11 +80,12 @@ const std::vector<Case> kCases = {
     {"a text box run", TextBoxP("boxed"), {"boxed"}, {}},
 };
 
-// Recovers the case's body in mode: each kept text once in the output, each
-// gone text not at all, and in Advanced mode a well-formed document.
-void ExpectTexts(const Case& c, Mode mode) {
+// Recovers the case's body, after head, in mode: each kept text once in the
+// output, each gone text not at all, and in Advanced mode a well-formed
+// document.
+void ExpectTexts(const Case& c, Mode mode, const std::string& head = kPartHead) {
     SCOPED_TRACE(std::string(c.name) + (mode == Mode::Standard ? " (Standard)" : " (Advanced)"));
-    const Outcome out = Recover(kPartHead + c.body + kPartTail, mode, {}, {}, nullptr, c.decoding);
+    const Outcome out = Recover(head + c.body + kPartTail, mode, {}, {}, nullptr, c.decoding);
     ASSERT_TRUE(out.written);
     for (const std::string& text : c.kept) {
         // A CDATA section stays one in a copied piece.
@@ -120,4 +121,88 @@ TEST(RunDebris, TwoDebrisTextsInARowEndAShiftedPart) {
     };
     for (const Case& c : cases)
         for (const Mode mode : {Mode::Standard, Mode::Advanced}) ExpectTexts(c, mode);
+}
+
+// Damage after a text costs only what comes after it: a run that lost its
+// end tag keeps each text whose run is well-formed up to that text's end,
+// and drops a text with the damage before it.
+TEST(RunDebris, ARunThatLostItsEndTagIsJudgedUpToEachText) {
+    const std::string hit = "<w:r><w:t>whole before</w:t></w:rld.</w:t><w:t>after damage</w:t>";
+    const std::string cut = "<w:r><w:rPr><w:b/></w:rPr><w:t>first</w:t><w:t>second</w:t><w:rPr><w:b></w:t>third</w:t>";
+    const Case cases[] = {
+        {"its end tag hit right after its text", P(R("opening") + hit + R("next run")) + P(R("next paragraph")),
+         {"opening", "whole before", "next run", "next paragraph"},
+         {"after damage", "rld"}},
+        {"the same, its paragraph's end lost too", OpenP(hit) + P(R("next paragraph")),
+         {"whole before", "next paragraph"},
+         {"after damage"}},
+        {"damage between its second and third text", P(cut) + P(R("next paragraph")),
+         {"first", "second", "next paragraph"},
+         {"third"}},
+        {"the same, shifted", P(cut) + P(R("next paragraph")),
+         {"first", "second", "next paragraph"},
+         {"third"},
+         PartDecoding::Shifted},
+    };
+    for (const Case& c : cases)
+        for (const Mode mode : {Mode::Standard, Mode::Advanced}) ExpectTexts(c, mode);
+}
+
+namespace {
+
+// A run that is no XML, whatever prefixes are declared.
+const std::string kBrokenRun = "<w:r><w:rPr><w:b></w:rPr><w:t>unbalanced</w:t></w:r>";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+// Damage to the root start tag's declarations is no damage to the runs: the
+// prefixes that can still be read from it count, and every other prefix that
+// producers declare there has its standard namespace. Debris is still
+// dropped.
+TEST(RunDebris, ASpoiledRootStartTagStillDeclaresThePrefixes) {
+    const std::pair<const char*, std::string> heads[] = {
+        {"a declaration's equals sign changed", Replaced(kPartHead, "xmlns:r=", "xmlns:r~")},
+        {"the w declaration's closing quote changed", Replaced(kPartHead, "main\" ", "main\x7f ")},
+        {"the w declaration's name changed", Replaced(kPartHead, "xmlns:w=", "xmlns;w=")},
+        {"the root tag's end changed", Replaced(kPartHead, "vml\"><w:body>", "vml\"\x1e<w:body>")},
+    };
+    const std::string body = P(R("first")) + P(R("beside debris") + kBrokenRun) + P(R("last"));
+    for (const auto& [name, head] : heads)
+        for (const PartDecoding decoding : {PartDecoding::InStep, PartDecoding::Shifted})
+            for (const Mode mode : {Mode::Standard, Mode::Advanced})
+                ExpectTexts({name, body, {"first", "beside debris", "last"}, {"unbalanced"}, decoding}, mode, head);
+}
+
+// A prefix declared on an element between the root and a run counts for
+// the runs inside that element, and for no run outside it.
+TEST(RunDebris, APrefixDeclaredAboveARunCountsForIt) {
+    const std::string marked = "<w:r><x:mark/><w:t>marked</w:t></w:r>";
+    const std::string bodyDeclares = Replaced(kPartHead, "<w:body>", "<w:body xmlns:x=\"urn:marks\">");
+    const std::string link = "<w:hyperlink xmlns:x=\"urn:marks\" w:anchor=\"top\">";
+    const Case cases[] = {
+        {"declared on a hyperlink around the run", P(R("plain") + link + marked + "</w:hyperlink>" + kBrokenRun),
+         {"plain", "marked"},
+         {"unbalanced"}},
+        {"declared on a hyperlink around a run that lost its end tag",
+         P(link + "<w:r><x:mark/><w:t>first mark</w:t><x:mark/><w:t>second mark</w:t></w:hyperlink>" + R("plain")),
+         {"first mark", "second mark", "plain"},
+         {}},
+        {"declared on a hyperlink before the run",
+         P(link + R("linked") + "</w:hyperlink>" + marked),
+         {"linked"},
+         {"marked"}},
+    };
+    for (const Mode mode : {Mode::Standard, Mode::Advanced}) {
+        for (const Case& c : cases) ExpectTexts(c, mode);
+        // The run's paragraph, copied alone into the rebuilt document, loses
+        // the body's declaration and goes as its plain text.
+        ExpectTexts({"declared on the body", P(R("plain") + marked), {"plain", "marked"}, {}}, mode, bodyDeclares);
+    }
 }
