@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/document/AlternateContent.h"
 #include "engine/document/DocTag.h"
 #include "engine/document/PartDecoding.h"
 #include "engine/document/RunCheck.h"
@@ -184,12 +185,24 @@ private:
     struct ParaEvent {
         // kRunBoundary: a run's start or end tag, or the end of the paragraph
         // properties, where the formatting read so far stops applying.
-        enum Kind : std::uint8_t { kPropsStart, kPropsEnd, kTextStart, kTextEnd, kRunBoundary } kind;
+        // kNestStart, kNestEnd: a paragraph nested in this one (a text box's);
+        // kBoxStart, kBoxEnd: a text box's content; kAlternate: a tag of
+        // alternate content (see AlternateContent).
+        enum Kind : std::uint8_t {
+            kPropsStart, kPropsEnd, kTextStart, kTextEnd, kRunBoundary,
+            kNestStart, kNestEnd, kBoxStart, kBoxEnd, kAlternate
+        } kind;
         std::int32_t pos;  // offset of the tag
     };
     std::vector<ParaEvent> m_paraEvents;
     // Which texts of the paragraph being parsed stand in whole runs.
     RunCheck m_runCheck;
+    // Which texts of a text box given twice count (the walk's and the
+    // paragraph passes'), where the next pass stands, and whether the last
+    // pass ended at a paragraph beside its own (its end tag was lost there).
+    AlternateContent m_alternates;
+    AlternateContent::Place m_passPlace = AlternateContent::kOutside;
+    bool m_bPassCut = false;
 
     // The formatting of the run being read, and the snapshot that new runs
     // share while it stays the same.

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "engine/document/CDocxParser.h"
+#include "engine/document/CountedLists.h"
+#include "engine/document/HostParagraphs.h"
 #include "engine/document/LoneParagraphs.h"
 #include "engine/document/Progress.h"
 #include "engine/document/TextElements.h"
@@ -21,6 +23,8 @@ constexpr std::string_view kRPrEnd = "</w:rPr>";
 constexpr std::string_view kRunEnd = "</w:r>";
 constexpr std::string_view kPPrEnd = "</w:pPr>";
 constexpr std::string_view kAlign = "<w:jc w:val=";
+constexpr std::string_view kBoxContentStart = "<w:txbxContent";
+constexpr std::string_view kBoxContentEnd = "</w:txbxContent>";
 // How far before its end tag a paragraph's window offset lies for each end
 // tag: the start tag's length.
 constexpr std::int64_t kRPrSkew = 7;
@@ -129,24 +133,72 @@ void CDocxParser::ExtractRuns() {
         readBelow = from;
     });
 
+    // The paragraphs that hold others (a text box's) in the stretch being
+    // walked, and the own ends of those whose pass took their text to that
+    // end, innermost last.
+    std::vector<HostParagraph> hosts;
+    std::size_t hostCursor = 0;
+    std::vector<std::uint32_t> hostEnds;
+    m_alternates.Clear();
+
     for (std::size_t t = 0; t < count; ++t) {
         if (!KeepGoing()) break;
         const DocTag tag = m_arrTags[t];
         const bool last = t + 1 == count;
-        if (last && !lone[t]) break;
+        // An end right after another end closes a paragraph that lost its start tag.
+        const bool endAfterEnd =
+            tag.m_kind == DocTagKind::ParaEnd && t > 0 && m_arrTags[t - 1].m_kind == DocTagKind::ParaEnd;
+        if (last && !lone[t] && !endAfterEnd) break;
         ReleasePartBelow(tag.m_nPos);
         const DocTag next = last ? DocTag() : m_arrTags[t + 1];
+        // A text box's paragraphs in a Fallback whose Choice gave text are
+        // left out: the box's text comes once.
+        m_passPlace = AlternateContent::kOutside;
+        if (m_alternates.HasNoted()) {
+            m_passPlace = m_alternates.PlaceOf(DocTagBegin(tag));
+            if (m_alternates.Passed()) {
+                m_alternates.Clear();
+            } else if (!m_alternates.Stands(m_passPlace)) {
+                SetNumbered(false);
+                continue;
+            }
+        }
         if (tag.m_kind == DocTagKind::ParaStart) {
             ++visited;
             // A self-closing paragraph has no end tag of its own.
-            if (next.m_kind == DocTagKind::ParaEnd && !docxml::IsSelfClosingTagAt(data, tag.m_nPos)) {
+            const bool selfClosing = docxml::IsSelfClosingTagAt(data, tag.m_nPos);
+            if (next.m_kind == DocTagKind::ParaEnd && !selfClosing) {
                 progress.Position(static_cast<std::int64_t>(visited * 100 / count));
                 ParseParagraphTags(tag.m_nPos, next.m_nPos, true);
             } else if (lone[t]) {
                 progress.Position(static_cast<std::int64_t>(visited * 100 / count));
                 ParseParagraphTags(tag.m_nPos, LoneParagraphEnd(m_arrTags, t, data) - kParaEndSkew, true);
+            } else if (!selfClosing) {
+                // A paragraph that holds others: its own text, to its own
+                // end; the paragraphs inside it come after it, each on its own.
+                while (hostCursor < hosts.size() && hosts[hostCursor].start < t) ++hostCursor;
+                if (hostCursor == hosts.size() || hosts[hostCursor].start != t) {
+                    if (!FindHostParagraphs(*this, t, hosts)) break;
+                    hostCursor = 0;
+                }
+                if (hostCursor < hosts.size() && hosts[hostCursor].start == t && hosts[hostCursor].end != t) {
+                    const std::uint32_t own = hosts[hostCursor].end;
+                    progress.Position(static_cast<std::int64_t>(visited * 100 / count));
+                    ParseParagraphTags(tag.m_nPos, m_arrTags[own].m_nPos, true);
+                    if (!m_bPassCut && !PushCounted(hostEnds, own, *this)) break;
+                }
             }
             if (!Append(m_arrRuns, MakeSeparatorRecord(m_run.m_nRow, m_run.m_nCell))) break;
+        } else if (tag.m_kind == DocTagKind::ParaEnd) {
+            if (!hostEnds.empty() && hostEnds.back() == t) {
+                hostEnds.pop_back();  // its paragraph's text is in
+            } else if (endAfterEnd) {
+                // The paragraph's text begins after the end before it; it is
+                // a paragraph of its own, never part of the one before.
+                ParseParagraphTags(DocTagBegin(m_arrTags[t - 1]) + static_cast<std::int64_t>(kParaEndTag.size()),
+                                   tag.m_nPos, true);
+                if (!Append(m_arrRuns, MakeSeparatorRecord(m_run.m_nRow, m_run.m_nCell))) break;
+            }
         }
         SetNumbered(false);
         if (tag.m_kind == DocTagKind::TableStart) {
@@ -161,6 +213,10 @@ void CDocxParser::ExtractRuns() {
             m_nRowCount = m_nCellCount = 0;
         }
     }
+    m_passPlace = AlternateContent::kOutside;
+    m_alternates.Clear();
+    ReleaseCounted(hosts, *this);
+    ReleaseCounted(hostEnds, *this);
     GiveBackBytes(loneBytes);
     // The runs hold their own copies: the part's pages are not needed again
     // for the page (the rebuild, which reads them, does not come after this).
@@ -184,6 +240,7 @@ void CDocxParser::SetNumbered(bool numbered) {
 // start through end). The alignment and the numbering apply to every run of
 // the paragraph, so the runs are made after the pass.
 void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool checkNumbering) {
+    m_bPassCut = false;
     if (!KeepGoing()) return;
     const std::string_view data = DocumentBytes();
     bool numbered = false;
@@ -210,6 +267,12 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                 case 't':
                     if (IsTextStartAt(data, pos))
                         room = m_runCheck.TextStart(pos) && (pos > end || event(ParaEvent::kTextStart, pos));
+                    else if (BytesAt(data, pos, kBoxContentStart))
+                        room = event(ParaEvent::kBoxStart, pos);
+                    break;
+                case 'p':
+                    if (pos > start && pos <= end && docxml::IsParaStartAt(data, pos) && !docxml::IsSelfClosingTagAt(data, pos))
+                        room = event(ParaEvent::kNestStart, pos);
                     break;
                 case 'j':
                     if (align < 0 && BytesAt(data, pos, kAlign)) align = pos;
@@ -234,11 +297,19 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                     break;
                 case 'p':
                     // The paragraph mark's properties end here; they format no run.
-                    if (BytesAt(data, pos, kPPrEnd)) room = event(ParaEvent::kRunBoundary, pos);
+                    if (BytesAt(data, pos, kPPrEnd))
+                        room = event(ParaEvent::kRunBoundary, pos);
+                    else if (BytesAt(data, pos, kParaEndTag))  // the own end lies past the range
+                        room = event(ParaEvent::kNestEnd, pos);
                     break;
                 case 't':
                     if (pos - kTextSkew >= start && pos <= LastTextEnd(end) && BytesAt(data, pos, kTextEndTag))
                         room = event(ParaEvent::kTextEnd, pos);
+                    else if (BytesAt(data, pos, kBoxContentEnd))
+                        room = event(ParaEvent::kBoxEnd, pos);
+                    break;
+                case ':':
+                    if (ByteAt(data, pos + 2) == 'm') room = event(ParaEvent::kAlternate, pos);
                     break;
                 case 'n': {
                     const std::int64_t window = pos - kNumPrSkew;
@@ -249,6 +320,8 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                 }
                 default: break;
             }
+        } else if (second == 'm' && ByteAt(data, pos + 2) == 'c' && ByteAt(data, pos + 3) == ':') {
+            room = event(ParaEvent::kAlternate, pos);
         }
         return room;
     });
@@ -273,13 +346,37 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     // formatting is its own properties block, from its start tag to the
     // first end tag after it: nothing carries over from an earlier run, the
     // paragraph mark or an earlier paragraph.
+    //
+    // The paragraphs nested in this one (a text box's) are parsed on their
+    // own after it: their tags are passed over here. A paragraph start
+    // outside any text box is not nested but the next paragraph: this one
+    // lost its end tag there, and ends.
     ClearRunFormatting();
     m_run.m_bParaStart = true;
     std::int64_t propsStart = -1;
     std::int64_t textStart = -1;
+    int nested = 0;  // depth of the nested paragraph being passed over
+    int boxes = 0;   // text box contents open at this paragraph's level
+    if (m_alternates.Passed()) m_alternates.Clear();
+    m_alternates.BeginPass(m_passPlace);
     for (const ParaEvent& tag : m_paraEvents) {
-        if (!KeepGoing()) break;
+        if (!KeepGoing() || m_bPassCut) break;
+        if (nested > 0 && tag.kind != ParaEvent::kNestStart && tag.kind != ParaEvent::kNestEnd) continue;
         switch (tag.kind) {
+            case ParaEvent::kNestStart:
+                if (nested == 0 && boxes == 0) {
+                    m_bPassCut = true;
+                    break;
+                }
+                if (nested++ == 0) m_alternates.NoteParagraph(tag.pos);
+                break;
+            case ParaEvent::kNestEnd:
+                if (nested > 0 && --nested == 0)
+                    m_alternates.EndParagraph(tag.pos + static_cast<std::int64_t>(kParaEndTag.size()));
+                break;
+            case ParaEvent::kBoxStart: ++boxes; break;
+            case ParaEvent::kBoxEnd: boxes = std::max(0, boxes - 1); break;
+            case ParaEvent::kAlternate: m_alternates.Tag(data, tag.pos); break;
             case ParaEvent::kPropsStart:
                 if (propsStart < 0) propsStart = tag.pos;  // a block nested in it belongs to it
                 break;
@@ -297,24 +394,34 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
             case ParaEvent::kTextEnd:
                 if (textStart >= 0 && tag.pos - kTextSkew - textStart >= 1) {
                     const std::string_view text = ElementText(data, textStart, tag.pos);
-                    if (m_runCheck.Keeps(textStart, tag.pos, text)) AppendTextRun(text);
+                    const AlternateContent::Place here = m_alternates.Here();
+                    if (m_alternates.Stands(here) && m_runCheck.Keeps(textStart, tag.pos, text)) {
+                        AppendTextRun(text);
+                        if (!text.empty()) m_alternates.GaveText(here);
+                    }
                     textStart = -1;
                 }
                 break;
         }
     }
+    m_alternates.EndPass(end + kParaEndSkew);
 }
 
 std::vector<std::string_view> CDocxParser::ParagraphTexts(std::int64_t start, std::int64_t end) {
     // The text tags as ParseParagraphTags takes them: start tags at offsets
     // start through end, end tags from start through the paragraph's end;
     // each text from a start to the next end, kept when its run is whole.
+    // A text box given twice (its paragraphs lie inside this one) gives its
+    // text once (see AlternateContent).
     const std::string_view data = DocumentBytes();
     struct Element {
         std::int64_t start, endTag;
+        AlternateContent::Place place;
     };
     std::vector<Element> elements;
     std::int64_t textStart = -1;
+    AlternateContent alternates;
+    alternates.BeginPass(AlternateContent::kOutside);
     m_runCheck.BeginParagraph(*this, end + kParaEndSkew, false);
     docxml::ForEachTagStart(data, start, LastTextEnd(end) + 1, [&](std::int64_t pos) {
         if (!m_runCheck.Tag(pos)) return false;
@@ -322,16 +429,22 @@ std::vector<std::string_view> CDocxParser::ParagraphTexts(std::int64_t start, st
             textStart = pos;
         } else if (pos - kTextSkew >= start && BytesAt(data, pos, kTextEndTag)) {
             if (textStart >= 0 && pos - kTextSkew - textStart >= 1) {
-                elements.push_back({textStart, pos});
+                elements.push_back({textStart, pos, alternates.Here()});
                 textStart = -1;
             }
+        } else if (ByteAt(data, pos + 1) == 'm' || (ByteAt(data, pos + 1) == '/' && ByteAt(data, pos + 2) == 'm')) {
+            alternates.Tag(data, pos);
         }
         return true;
     });
     std::vector<std::string_view> texts;
     for (const Element& e : elements) {
+        if (!alternates.Stands(e.place)) continue;
         const std::string_view text = ElementText(data, e.start, e.endTag);
-        if (m_runCheck.Keeps(e.start, e.endTag, text)) texts.push_back(text);
+        if (m_runCheck.Keeps(e.start, e.endTag, text)) {
+            texts.push_back(text);
+            if (!text.empty()) alternates.GaveText(e.place);
+        }
     }
     return texts;
 }

@@ -124,7 +124,14 @@ void CDocxParser::ParseCells(std::size_t first, std::size_t last, std::size_t& p
         m_run.m_nCell = ++m_nCellCount;
         const std::int64_t cellEnd = TagOf(next, kCellEndSkew);
         const MarkRange paras = MarksIn(m_arrParaMarks, paraCursor, mark.m_nPos, cellEnd, kParaEndSkew);
+        const std::size_t runsBefore = m_arrRuns.size();
         ParseCellParagraphs(paras.first, paras.last, cellEnd);
+        // A cell without text (an empty one, or one that continues a
+        // vertically merged cell) still stands in its row, so that the cells
+        // after it stay under their columns.
+        if (!m_pParagraphSink && m_arrRuns.size() == runsBefore && WalkGoesOn() &&
+            !Append(m_arrRuns, MakeEmptyCellRecord(m_run.m_nRow, m_run.m_nCell)))
+            break;
     }
 }
 
