@@ -79,6 +79,9 @@ bool AlternateContent::Tag(std::string_view data, std::int64_t pos) {
     if (StartTagAt(data, pos, kAlternateStart)) {
         m_blocks.push_back(static_cast<std::uint32_t>(m_choiceGaveText.size()));
         m_choiceGaveText.push_back(false);
+        // What stands before the first Choice or Fallback is a Choice whose
+        // start tag was lost (nothing else may stand there).
+        Push(false);
         return true;
     }
     const bool choice = StartTagAt(data, pos, kChoiceStart);
