@@ -136,35 +136,57 @@ void CDocxParser::ParseCells(std::size_t first, std::size_t last, std::size_t& p
 }
 
 // Paragraphs of one cell (paragraph marks [first, last)): every start mark
-// directly followed by an end mark, and every start mark whose end tag was
+// directly followed by an end mark; every start mark whose end tag was
 // lost (pairing by nesting, as brackets pair), which ends where the next
-// mark's tag or the cell's end tag (at cellEnd) begins.
+// mark's tag or the cell's end tag (at cellEnd) begins; and every start
+// mark that holds others (a text box's), whose own text goes to its own end
+// mark, the paragraphs inside it following on their own (a text box's
+// paragraphs given twice once, see AlternateContent). Listed for the
+// rebuild's stand-in, which takes such a paragraph's text whole, the
+// paragraphs inside it are not listed again.
 void CDocxParser::ParseCellParagraphs(std::size_t first, std::size_t last, std::int64_t cellEnd) {
     if (first >= last) return;
-    m_loneMarks.assign(last - first, false);
-    std::size_t unpairedEnds = 0;
+    constexpr std::uint32_t kLone = ~std::uint32_t(0);
+    m_ownEndMarks.assign(last - first, kLone);
+    m_endMarkStack.clear();
     for (std::size_t i = last; i-- > first;) {
-        if (m_arrParaMarks[i].m_chKind == 'E')
-            ++unpairedEnds;
-        else if (unpairedEnds > 0)
-            --unpairedEnds;
-        else
-            m_loneMarks[i - first] = true;
+        if (m_arrParaMarks[i].m_chKind == 'E') {
+            m_endMarkStack.push_back(static_cast<std::uint32_t>(i));
+        } else if (!m_endMarkStack.empty()) {
+            m_ownEndMarks[i - first] = m_endMarkStack.back();
+            m_endMarkStack.pop_back();
+        }
     }
+    const AlternateContent::Place tablePlace = m_passPlace;
+    std::size_t listedUntil = first;  // the marks inside a listed paragraph
     for (std::size_t i = first; i < last; ++i) {
         if (!WalkGoesOn()) break;
-        if (m_arrParaMarks[i].m_chKind != 'S') continue;
+        if (m_arrParaMarks[i].m_chKind != 'S' || i < listedUntil) continue;
+        const std::int64_t start = m_arrParaMarks[i].m_nPos;
+        m_passPlace = tablePlace;
+        if (!m_pParagraphSink && m_alternates.HasNoted()) {
+            const AlternateContent::Place place = m_alternates.PlaceOf(start);
+            if (m_alternates.Passed())
+                m_alternates.Clear();
+            else if (!m_alternates.Stands(place))
+                continue;
+            if (place != AlternateContent::kOutside) m_passPlace = place;
+        }
         const bool hasNext = i + 1 < last;
+        const std::uint32_t own = m_ownEndMarks[i - first];
         std::int64_t end = 0;
-        if (hasNext && m_arrParaMarks[i + 1].m_chKind == 'E')
+        if (hasNext && m_arrParaMarks[i + 1].m_chKind == 'E') {
             end = m_arrParaMarks[i + 1].m_nPos;
-        else if (m_loneMarks[i - first])
+        } else if (own == kLone) {
             end = (hasNext ? m_arrParaMarks[i + 1].m_nPos : cellEnd) - kParaEndSkew;
-        else
-            continue;
+        } else {
+            end = m_arrParaMarks[own].m_nPos;
+            if (m_pParagraphSink) listedUntil = own;
+        }
         if (m_pParagraphSink)
-            m_pParagraphSink->emplace_back(m_arrParaMarks[i].m_nPos, end);
+            m_pParagraphSink->emplace_back(start, end);
         else
-            ParseParagraph(m_arrParaMarks[i].m_nPos, end);
+            ParseParagraph(start, end);
     }
+    m_passPlace = tablePlace;
 }

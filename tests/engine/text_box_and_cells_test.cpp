@@ -86,6 +86,11 @@ TEST(TextBoxes, TextOnceAndTheHostsOwnTextInOrder) {
            R(" tail")),
          {"host", "drawn", "tail"},
          Para(Span("host") + Span(" tail")) + "<p>" + Span("drawn")},
+        {"a Word text box in a table cell",
+         Table(Row(Cell(P(kBroken + R("cellhost ") + WordBox(box) + R(" end"))) + Cell(P(R("beside"))))),
+         {"cellhost", "boxed", "end", "beside"},
+         "<td>" + Para(Span("cellhost ") + Span(" end")) + Para(Span("boxed")) + "</td><td>" + Para(Span("beside")) +
+             "</td>"},
         {"a text box as a picture only", P(kBroken + R("left ") + VmlBox(box) + R(" right")),
          {"left", "boxed", "right"},
          Para(Span("left ") + Span(" right")) + "<p>" + Span("boxed")},
@@ -104,7 +109,8 @@ TEST(TextBoxes, TextOnceAndTheHostsOwnTextInOrder) {
         }
     }
     // In the fallback only when the drawing gave nothing.
-    EXPECT_EQ(Occurrences(Recover(Part(cases[4].body), Mode::Standard).output, "pictured"), 0u);
+    const BoxCase& lostStartTag = cases[4];
+    EXPECT_EQ(Occurrences(Recover(Part(lostStartTag.body), Mode::Standard).output, "pictured"), 0u);
 }
 
 // A paragraph end ends the page's paragraph, also when the paragraph after
