@@ -44,11 +44,11 @@ public:
     // A text at place was kept: every Choice around it gave text.
     void GaveText(Place place);
 
-    // The pass found a paragraph nested in its own (a text box's), which
-    // the walk parses later, whose start tag is at from, standing at the
-    // current place.
+    // The pass found a paragraph or table nested in its own (a text box's),
+    // which the walk parses later, whose start tag is at from, standing at
+    // the current place.
     void NoteParagraph(std::int64_t from);
-    // The last noted paragraph's end tag ends just before to.
+    // The last noted one's end tag ends just before to.
     void EndParagraph(std::int64_t to);
     // Hands the paragraphs that this pass noted to the walk; one whose end
     // tag the pass did not find ends at passEnd.

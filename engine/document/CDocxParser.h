@@ -188,7 +188,8 @@ private:
     struct ParaEvent {
         // kRunBoundary: a run's start or end tag, or the end of the paragraph
         // properties, where the formatting read so far stops applying.
-        // kNestStart, kNestEnd: a paragraph nested in this one (a text box's);
+        // kNestStart, kNestEnd: a paragraph or table nested in this one (a
+        // text box's);
         // kBoxStart, kBoxEnd: a text box's content; kAlternate: a tag of
         // alternate content (see AlternateContent).
         enum Kind : std::uint8_t {

@@ -269,6 +269,8 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                         room = m_runCheck.TextStart(pos) && (pos > end || event(ParaEvent::kTextStart, pos));
                     else if (BytesAt(data, pos, kBoxContentStart))
                         room = event(ParaEvent::kBoxStart, pos);
+                    else if (pos > start && pos <= end && docxml::IsTableStartAt(data, pos))
+                        room = event(ParaEvent::kNestStart, pos);
                     break;
                 case 'p':
                     if (pos > start && pos <= end && docxml::IsParaStartAt(data, pos) && !docxml::IsSelfClosingTagAt(data, pos))
@@ -307,6 +309,8 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                         room = event(ParaEvent::kTextEnd, pos);
                     else if (BytesAt(data, pos, kBoxContentEnd))
                         room = event(ParaEvent::kBoxEnd, pos);
+                    else if (BytesAt(data, pos, kTableEndTag))
+                        room = event(ParaEvent::kNestEnd, pos);
                     break;
                 case ':':
                     if (ByteAt(data, pos + 2) == 'm') room = event(ParaEvent::kAlternate, pos);
@@ -347,10 +351,10 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     // first end tag after it: nothing carries over from an earlier run, the
     // paragraph mark or an earlier paragraph.
     //
-    // The paragraphs nested in this one (a text box's) are parsed on their
-    // own after it: their tags are passed over here. A paragraph start
-    // outside any text box is not nested but the next paragraph: this one
-    // lost its end tag there, and ends.
+    // The paragraphs and tables nested in this one (a text box's) are parsed
+    // on their own after it: their tags are passed over here. A paragraph or
+    // table start outside any text box is not nested but the next one at
+    // this paragraph's level: this paragraph lost its end tag there, and ends.
     ClearRunFormatting();
     m_run.m_bParaStart = true;
     std::int64_t propsStart = -1;
@@ -372,7 +376,8 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                 break;
             case ParaEvent::kNestEnd:
                 if (nested > 0 && --nested == 0)
-                    m_alternates.EndParagraph(tag.pos + static_cast<std::int64_t>(kParaEndTag.size()));
+                    m_alternates.EndParagraph(tag.pos + static_cast<std::int64_t>(
+                                                            (ByteAt(data, tag.pos + 4) == 't' ? kTableEndTag : kParaEndTag).size()));
                 break;
             case ParaEvent::kBoxStart: ++boxes; break;
             case ParaEvent::kBoxEnd: boxes = std::max(0, boxes - 1); break;

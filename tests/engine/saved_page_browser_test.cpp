@@ -425,11 +425,12 @@ TEST_F(SavedPageInBrowser, CentredRunKeepsItsColourAndSize) {
 // the host's text in order on its line, each box paragraph once, each row
 // with the source's three cells, bold where the source makes it bold.
 TEST_F(SavedPageInBrowser, WordTextBoxAndMergedCellsReadAsTheSource) {
-    const std::string folder = dir / "package";
-    RunningFlag running;
-    CDocxParser engine;
-    ExtractFixture("textbox-word.docx", folder, engine);
-    const BrowserReport report = ExpectEveryTextVisible(engine, folder);
+    const BrowserReport report = [this] {
+        RunningFlag running;
+        CDocxParser engine;
+        ExtractFixture("textbox-word.docx", dir / "package", engine);
+        return ExpectEveryTextVisible(engine, dir / "package");
+    }();
 
     const char* const paragraphs[] = {"Survey of the northern basin", "Before the frame", "after the frame ends.",
                                       "Datum plane marker", "Reference bench quartz",

@@ -91,6 +91,10 @@ TEST(TextBoxes, TextOnceAndTheHostsOwnTextInOrder) {
          {"cellhost", "boxed", "end", "beside"},
          "<td>" + Para(Span("cellhost ") + Span(" end")) + Para(Span("boxed")) + "</td><td>" + Para(Span("beside")) +
              "</td>"},
+        {"a text box holding a table", P(kBroken + R("host ") + WordBox(Table(Row(Cell(P(R("tabled"))))) + box) + R("tail")),
+         {"host", "tabled", "boxed", "tail"},
+         Para(Span("host ") + Span("tail")) + "<table border=1><tr><td>" + Para(Span("tabled")) + "</td></tr></table>" +
+             "<p>" + Span("boxed") + "</body>"},  // and no second table
         {"a text box as a picture only", P(kBroken + R("left ") + VmlBox(box) + R(" right")),
          {"left", "boxed", "right"},
          Para(Span("left ") + Span(" right")) + "<p>" + Span("boxed")},
@@ -109,8 +113,9 @@ TEST(TextBoxes, TextOnceAndTheHostsOwnTextInOrder) {
         }
     }
     // In the fallback only when the drawing gave nothing.
-    const BoxCase& lostStartTag = cases[4];
-    EXPECT_EQ(Occurrences(Recover(Part(lostStartTag.body), Mode::Standard).output, "pictured"), 0u);
+    for (const BoxCase& c : cases)
+        if (std::string(c.name).find("start tag") != std::string::npos)
+            EXPECT_EQ(Occurrences(Recover(Part(c.body), Mode::Standard).output, "pictured"), 0u) << c.name;
 }
 
 // A paragraph end ends the page's paragraph, also when the paragraph after
