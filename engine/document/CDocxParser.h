@@ -202,11 +202,9 @@ private:
     // Which texts of the paragraph being parsed stand in whole runs.
     RunCheck m_runCheck;
     // Which texts of a text box given twice count (the walk's and the
-    // paragraph passes'), where the next pass stands, and whether the last
-    // pass ended at a paragraph beside its own (its end tag was lost there).
+    // paragraph passes'), and where the next pass stands.
     AlternateContent m_alternates;
     AlternateContent::Place m_passPlace = AlternateContent::kOutside;
-    bool m_bPassCut = false;
 
     // The formatting of the run being read, and the snapshot that new runs
     // share while it stays the same.

@@ -133,22 +133,16 @@ void CDocxParser::ExtractRuns() {
         readBelow = from;
     });
 
-    // The paragraphs that hold others (a text box's) in the stretch being
-    // walked, and the own ends of those whose pass took their text to that
-    // end, innermost last.
+    // The paragraphs that hold others (a text box's) in the stretch being walked.
     std::vector<HostParagraph> hosts;
     std::size_t hostCursor = 0;
-    std::vector<std::uint32_t> hostEnds;
     m_alternates.Clear();
 
     for (std::size_t t = 0; t < count; ++t) {
         if (!KeepGoing()) break;
         const DocTag tag = m_arrTags[t];
         const bool last = t + 1 == count;
-        // An end right after another end closes a paragraph that lost its start tag.
-        const bool endAfterEnd =
-            tag.m_kind == DocTagKind::ParaEnd && t > 0 && m_arrTags[t - 1].m_kind == DocTagKind::ParaEnd;
-        if (last && !lone[t] && !endAfterEnd) break;
+        if (last && !lone[t]) break;
         ReleasePartBelow(tag.m_nPos);
         const DocTag next = last ? DocTag() : m_arrTags[t + 1];
         // A text box's paragraphs in a Fallback whose Choice gave text are
@@ -185,20 +179,9 @@ void CDocxParser::ExtractRuns() {
                     const std::uint32_t own = hosts[hostCursor].end;
                     progress.Position(static_cast<std::int64_t>(visited * 100 / count));
                     ParseParagraphTags(tag.m_nPos, m_arrTags[own].m_nPos, true);
-                    if (!m_bPassCut && !PushCounted(hostEnds, own, *this)) break;
                 }
             }
             if (!Append(m_arrRuns, MakeSeparatorRecord(m_run.m_nRow, m_run.m_nCell))) break;
-        } else if (tag.m_kind == DocTagKind::ParaEnd) {
-            if (!hostEnds.empty() && hostEnds.back() == t) {
-                hostEnds.pop_back();  // its paragraph's text is in
-            } else if (endAfterEnd) {
-                // The paragraph's text begins after the end before it; it is
-                // a paragraph of its own, never part of the one before.
-                ParseParagraphTags(DocTagBegin(m_arrTags[t - 1]) + static_cast<std::int64_t>(kParaEndTag.size()),
-                                   tag.m_nPos, true);
-                if (!Append(m_arrRuns, MakeSeparatorRecord(m_run.m_nRow, m_run.m_nCell))) break;
-            }
         }
         SetNumbered(false);
         if (tag.m_kind == DocTagKind::TableStart) {
@@ -216,7 +199,6 @@ void CDocxParser::ExtractRuns() {
     m_passPlace = AlternateContent::kOutside;
     m_alternates.Clear();
     ReleaseCounted(hosts, *this);
-    ReleaseCounted(hostEnds, *this);
     GiveBackBytes(loneBytes);
     // The runs hold their own copies: the part's pages are not needed again
     // for the page (the rebuild, which reads them, does not come after this).
@@ -240,7 +222,6 @@ void CDocxParser::SetNumbered(bool numbered) {
 // start through end). The alignment and the numbering apply to every run of
 // the paragraph, so the runs are made after the pass.
 void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool checkNumbering) {
-    m_bPassCut = false;
     if (!KeepGoing()) return;
     const std::string_view data = DocumentBytes();
     bool numbered = false;
@@ -361,15 +342,16 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     std::int64_t textStart = -1;
     int nested = 0;  // depth of the nested paragraph being passed over
     int boxes = 0;   // text box contents open at this paragraph's level
+    bool cut = false;  // at the next paragraph or table: the text ends
     if (m_alternates.Passed()) m_alternates.Clear();
     m_alternates.BeginPass(m_passPlace);
     for (const ParaEvent& tag : m_paraEvents) {
-        if (!KeepGoing() || m_bPassCut) break;
+        if (!KeepGoing() || cut) break;
         if (nested > 0 && tag.kind != ParaEvent::kNestStart && tag.kind != ParaEvent::kNestEnd) continue;
         switch (tag.kind) {
             case ParaEvent::kNestStart:
                 if (nested == 0 && boxes == 0) {
-                    m_bPassCut = true;
+                    cut = true;
                     break;
                 }
                 if (nested++ == 0) m_alternates.NoteParagraph(tag.pos);

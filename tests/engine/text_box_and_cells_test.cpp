@@ -113,13 +113,17 @@ TEST(TextBoxes, TextOnceAndTheHostsOwnTextInOrder) {
         }
     }
     // In the fallback only when the drawing gave nothing.
-    for (const BoxCase& c : cases)
-        if (std::string(c.name).find("start tag") != std::string::npos)
+    for (const BoxCase& c : cases) {
+        if (std::string(c.name).find("start tag") != std::string::npos) {
             EXPECT_EQ(Occurrences(Recover(Part(c.body), Mode::Standard).output, "pictured"), 0u) << c.name;
+        }
+    }
 }
 
 // A paragraph end ends the page's paragraph, also when the paragraph after
-// it lost its start tag; that paragraph's text stands on its own, in order.
+// it lost its start tag (its text, found by no start, stays out), and also
+// when the paragraph before it lost its own end tag and so pairs with that
+// later end: the texts of two paragraphs never share one.
 TEST(LostStartTags, TwoParagraphsNeverShareOne) {
     const std::string lostStart = "<w:r><w:t>Valve</w:t></w:r></w:p>";
     const struct {
@@ -128,11 +132,10 @@ TEST(LostStartTags, TwoParagraphsNeverShareOne) {
         std::string page;  // the page's paragraphs, in order
     } cases[] = {
         {"after a whole paragraph", P(R("timber.")) + lostStart + P(R("next")),
-         Para(Span("timber.")) + Para(Span("Valve")) + "<p>" + Span("next")},
+         Para(Span("timber.")) + "<p>" + Span("next")},
         {"after one whose own end was lost too", OpenP(R("first")) + P(R("timber.")) + lostStart + P(R("next")),
-         Para(Span("first")) + Para(Span("timber.")) + Para(Span("Valve")) + "<p>" + Span("next")},
-        {"as the last paragraph", P(R("timber.")) + lostStart,
-         Para(Span("timber.")) + "<p>" + Span("Valve")},
+         Para(Span("first")) + Para(Span("timber.")) + "<p>" + Span("next")},
+        {"as the last paragraph", P(R("timber.")) + lostStart, "<p>" + Span("timber.") + "</body>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
