@@ -189,12 +189,10 @@ private:
         // kRunBoundary: a run's start or end tag, or the end of the paragraph
         // properties, where the formatting read so far stops applying.
         // kNestStart, kNestEnd: a paragraph or table nested in this one (a
-        // text box's);
-        // kBoxStart, kBoxEnd: a text box's content; kAlternate: a tag of
-        // alternate content (see AlternateContent).
+        // text box's); kAlternate: a tag of alternate content (see
+        // AlternateContent).
         enum Kind : std::uint8_t {
-            kPropsStart, kPropsEnd, kTextStart, kTextEnd, kRunBoundary,
-            kNestStart, kNestEnd, kBoxStart, kBoxEnd, kAlternate
+            kPropsStart, kPropsEnd, kTextStart, kTextEnd, kRunBoundary, kNestStart, kNestEnd, kAlternate
         } kind;
         std::int32_t pos;  // offset of the tag
     };

@@ -227,10 +227,33 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     bool numbered = false;
     std::int64_t align = -1;
     m_paraEvents.clear();
-    // Records a properties or text tag; false (ending the pass) when the
+    // The paragraphs and tables nested in this one (a text box's) are parsed
+    // on their own after it: of their tags only their start and end are
+    // recorded here (the run check still sees their runs). A paragraph or
+    // table start outside any text box is not nested but the next one at
+    // this paragraph's level: this paragraph lost its end tag there, and its
+    // pass ends.
+    int nested = 0;    // depth of the nested paragraph or table being passed over
+    int boxes = 0;     // text box contents open at this paragraph's level
+    bool cut = false;  // the pass ended at the next paragraph or table
+    // Records a tag of this paragraph's own; false (ending the pass) when the
     // budget forbids it.
-    const auto event = [this](ParaEvent::Kind kind, std::int64_t pos) {
-        return Append(m_paraEvents, ParaEvent{kind, static_cast<std::int32_t>(pos)});
+    const auto event = [&](ParaEvent::Kind kind, std::int64_t pos) {
+        return nested > 0 || Append(m_paraEvents, ParaEvent{kind, static_cast<std::int32_t>(pos)});
+    };
+    const auto nestStart = [&](std::int64_t pos) {
+        if (nested == 0 && boxes == 0) {
+            cut = true;
+            return false;
+        }
+        const bool kept = event(ParaEvent::kNestStart, pos);
+        ++nested;
+        return kept;
+    };
+    const auto nestEnd = [&](std::int64_t pos) {
+        if (nested == 0) return true;
+        --nested;
+        return event(ParaEvent::kNestEnd, pos);
     };
     bool room = true;
     m_runCheck.BeginParagraph(*this, end + kParaEndSkew, true);
@@ -248,21 +271,21 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                 case 't':
                     if (IsTextStartAt(data, pos))
                         room = m_runCheck.TextStart(pos) && (pos > end || event(ParaEvent::kTextStart, pos));
-                    else if (BytesAt(data, pos, kBoxContentStart))
-                        room = event(ParaEvent::kBoxStart, pos);
+                    else if (nested == 0 && BytesAt(data, pos, kBoxContentStart))
+                        ++boxes;
                     else if (pos > start && pos <= end && docxml::IsTableStartAt(data, pos))
-                        room = event(ParaEvent::kNestStart, pos);
+                        room = nestStart(pos);
                     break;
                 case 'p':
                     if (pos > start && pos <= end && docxml::IsParaStartAt(data, pos) && !docxml::IsSelfClosingTagAt(data, pos))
-                        room = event(ParaEvent::kNestStart, pos);
+                        room = nestStart(pos);
                     break;
                 case 'j':
-                    if (align < 0 && BytesAt(data, pos, kAlign)) align = pos;
+                    if (align < 0 && nested == 0 && BytesAt(data, pos, kAlign)) align = pos;
                     break;
                 case 'n':
                     // Numbered unless "<w:numPr>" and "</w:numPr>" form one empty element.
-                    if (checkNumbering && pos <= end && pos != 0 && BytesAt(data, pos, kNumPrStart) &&
+                    if (checkNumbering && nested == 0 && pos <= end && pos != 0 && BytesAt(data, pos, kNumPrStart) &&
                         !BytesAt(data, pos + kNumPrSkew, kNumPrEnd))
                         numbered = true;
                     break;
@@ -283,22 +306,22 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                     if (BytesAt(data, pos, kPPrEnd))
                         room = event(ParaEvent::kRunBoundary, pos);
                     else if (BytesAt(data, pos, kParaEndTag))  // the own end lies past the range
-                        room = event(ParaEvent::kNestEnd, pos);
+                        room = nestEnd(pos);
                     break;
                 case 't':
                     if (pos - kTextSkew >= start && pos <= LastTextEnd(end) && BytesAt(data, pos, kTextEndTag))
                         room = event(ParaEvent::kTextEnd, pos);
-                    else if (BytesAt(data, pos, kBoxContentEnd))
-                        room = event(ParaEvent::kBoxEnd, pos);
+                    else if (nested == 0 && boxes > 0 && BytesAt(data, pos, kBoxContentEnd))
+                        --boxes;
                     else if (BytesAt(data, pos, kTableEndTag))
-                        room = event(ParaEvent::kNestEnd, pos);
+                        room = nestEnd(pos);
                     break;
                 case ':':
                     if (ByteAt(data, pos + 2) == 'm') room = event(ParaEvent::kAlternate, pos);
                     break;
                 case 'n': {
                     const std::int64_t window = pos - kNumPrSkew;
-                    if (checkNumbering && window >= start && window != 0 && BytesAt(data, pos, kNumPrEnd) &&
+                    if (checkNumbering && nested == 0 && window >= start && window != 0 && BytesAt(data, pos, kNumPrEnd) &&
                         !BytesAt(data, window, kNumPrStart))
                         numbered = true;
                     break;
@@ -310,7 +333,7 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
         }
         return room;
     });
-    if (!room) return;
+    if (!room && !cut) return;
 
     if (checkNumbering) SetNumbered(numbered);
     // The alignment is read from the paragraph's text, which ends 12 bytes
@@ -331,38 +354,20 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     // formatting is its own properties block, from its start tag to the
     // first end tag after it: nothing carries over from an earlier run, the
     // paragraph mark or an earlier paragraph.
-    //
-    // The paragraphs and tables nested in this one (a text box's) are parsed
-    // on their own after it: their tags are passed over here. A paragraph or
-    // table start outside any text box is not nested but the next one at
-    // this paragraph's level: this paragraph lost its end tag there, and ends.
     ClearRunFormatting();
     m_run.m_bParaStart = true;
     std::int64_t propsStart = -1;
     std::int64_t textStart = -1;
-    int nested = 0;  // depth of the nested paragraph being passed over
-    int boxes = 0;   // text box contents open at this paragraph's level
-    bool cut = false;  // at the next paragraph or table: the text ends
     if (m_alternates.Passed()) m_alternates.Clear();
     m_alternates.BeginPass(m_passPlace);
     for (const ParaEvent& tag : m_paraEvents) {
-        if (!KeepGoing() || cut) break;
-        if (nested > 0 && tag.kind != ParaEvent::kNestStart && tag.kind != ParaEvent::kNestEnd) continue;
+        if (!KeepGoing()) break;
         switch (tag.kind) {
-            case ParaEvent::kNestStart:
-                if (nested == 0 && boxes == 0) {
-                    cut = true;
-                    break;
-                }
-                if (nested++ == 0) m_alternates.NoteParagraph(tag.pos);
-                break;
+            case ParaEvent::kNestStart: m_alternates.NoteParagraph(tag.pos); break;
             case ParaEvent::kNestEnd:
-                if (nested > 0 && --nested == 0)
-                    m_alternates.EndParagraph(tag.pos + static_cast<std::int64_t>(
-                                                            (ByteAt(data, tag.pos + 4) == 't' ? kTableEndTag : kParaEndTag).size()));
+                m_alternates.EndParagraph(tag.pos + static_cast<std::int64_t>(
+                                                        (ByteAt(data, tag.pos + 4) == 't' ? kTableEndTag : kParaEndTag).size()));
                 break;
-            case ParaEvent::kBoxStart: ++boxes; break;
-            case ParaEvent::kBoxEnd: boxes = std::max(0, boxes - 1); break;
             case ParaEvent::kAlternate: m_alternates.Tag(data, tag.pos); break;
             case ParaEvent::kPropsStart:
                 if (propsStart < 0) propsStart = tag.pos;  // a block nested in it belongs to it

@@ -95,6 +95,10 @@ TEST(TextBoxes, TextOnceAndTheHostsOwnTextInOrder) {
          {"host", "tabled", "boxed", "tail"},
          Para(Span("host ") + Span("tail")) + "<table border=1><tr><td>" + Para(Span("tabled")) + "</td></tr></table>" +
              "<p>" + Span("boxed") + "</body>"},  // and no second table
+        {"a centred, numbered box paragraph leaves its host as it is",
+         P(kBroken + R("host") + WordBox(P(R("boxed"), "<w:numPr><w:numId w:val=\"1\"/></w:numPr><w:jc w:val=\"center\"/>"))),
+         {"host", "boxed"},
+         Para(Span("host")) + "<p style=\"text-align:center;\">->\t" + Span("boxed")},
         {"a text box as a picture only", P(kBroken + R("left ") + VmlBox(box) + R(" right")),
          {"left", "boxed", "right"},
          Para(Span("left ") + Span(" right")) + "<p>" + Span("boxed")},
