@@ -24,6 +24,8 @@
 #include "platform/core/MappedFile.h"
 #include "platform/core/Messages.h"
 
+struct HostParagraph;
+
 // One start or end mark of the table walk. m_nPos follows the tokens'
 // convention: a start mark is at its tag; an end mark is the tag's offset
 // less the distance the walk looks ahead for it (13 for "</w:tr>", 6 for
@@ -203,6 +205,13 @@ private:
     // paragraph passes'), and where the next pass stands.
     AlternateContent m_alternates;
     AlternateContent::Place m_passPlace = AlternateContent::kOutside;
+    // While the run extraction walks the body: the paragraphs that hold
+    // others in the stretch being walked (see FindHostParagraphs).
+    const std::vector<HostParagraph>* m_pHosts = nullptr;
+    // The offset of the own end tag of the paragraph or table nested in a
+    // paragraph of the body whose start tag is at pos, by the tokens; -1
+    // when they do not tell it.
+    std::int64_t NestedEndTag(std::int64_t pos) const;
 
     // The formatting of the run being read, and the snapshot that new runs
     // share while it stays the same.

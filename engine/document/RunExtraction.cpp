@@ -2,6 +2,7 @@
 // formatting of its own run and the alignment and numbering of its paragraph.
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "engine/document/CDocxParser.h"
 #include "engine/document/CountedLists.h"
@@ -136,6 +137,7 @@ void CDocxParser::ExtractRuns() {
     // The paragraphs that hold others (a text box's) in the stretch being walked.
     std::vector<HostParagraph> hosts;
     std::size_t hostCursor = 0;
+    m_pHosts = &hosts;
     m_alternates.Clear();
 
     for (std::size_t t = 0; t < count; ++t) {
@@ -198,6 +200,7 @@ void CDocxParser::ExtractRuns() {
     }
     m_passPlace = AlternateContent::kOutside;
     m_alternates.Clear();
+    m_pHosts = nullptr;
     ReleaseCounted(hosts, *this);
     GiveBackBytes(loneBytes);
     // The runs hold their own copies: the part's pages are not needed again
@@ -241,10 +244,22 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     const auto event = [&](ParaEvent::Kind kind, std::int64_t pos) {
         return nested > 0 || Append(m_paraEvents, ParaEvent{kind, static_cast<std::int32_t>(pos)});
     };
+    // Where the pass goes on after passing over a nested paragraph or table
+    // whose end it knows (-1: at the next tag).
+    std::int64_t resume = -1;
     const auto nestStart = [&](std::int64_t pos) {
         if (nested == 0 && boxes == 0) {
             cut = true;
-            return false;
+            return true;
+        }
+        if (nested == 0) {
+            // Passed over whole when its end is known, so that boxes inside
+            // boxes cost one pass each.
+            const std::int64_t endTag = NestedEndTag(pos);
+            if (endTag > pos) {
+                resume = endTag + 1;
+                return event(ParaEvent::kNestStart, pos) && event(ParaEvent::kNestEnd, endTag);
+            }
         }
         const bool kept = event(ParaEvent::kNestStart, pos);
         ++nested;
@@ -258,7 +273,9 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     bool room = true;
     m_runCheck.BeginParagraph(*this, end + kParaEndSkew, true);
     // The run check is told of the run and text tags as they are told apart.
-    docxml::ForEachTagStart(data, start, end + kNumPrSkew + 1, [&](std::int64_t pos) {
+    // It goes on past a nested paragraph or table that it passed over whole.
+    for (std::int64_t from = start; room && !cut && from >= 0; from = std::exchange(resume, -1))
+    docxml::ForEachTagStart(data, from, end + kNumPrSkew + 1, [&](std::int64_t pos) {
         const char second = ByteAt(data, pos + 1);
         if (second == 'w') {
             switch (ByteAt(data, pos + 3)) {
@@ -331,9 +348,9 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
         } else if (second == 'm' && ByteAt(data, pos + 2) == 'c' && ByteAt(data, pos + 3) == ':') {
             room = event(ParaEvent::kAlternate, pos);
         }
-        return room;
+        return room && !cut && resume < 0;
     });
-    if (!room && !cut) return;
+    if (!room) return;
 
     if (checkNumbering) SetNumbered(numbered);
     // The alignment is read from the paragraph's text, which ends 12 bytes
