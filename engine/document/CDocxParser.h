@@ -169,11 +169,8 @@ private:
     std::size_t m_nTextHeapBytes = 0;  // run texts kept outside the records
     std::size_t m_nTakenBytes = 0;     // held outside the lists (TakeBytes)
 
-    // For each paragraph mark of the cell being walked, the index of its own
-    // end mark (pairing by nesting), or none when its end tag was lost; and
-    // the end marks not yet paired while they are found.
-    std::vector<std::uint32_t> m_ownEndMarks;
-    std::vector<std::uint32_t> m_endMarkStack;
+    // Which paragraph marks of the cell being walked lost their end tag.
+    std::vector<bool> m_loneMarks;
     // Table walk state: current row and cell numbers and the row, cell and
     // paragraph marks of the table being walked.
     std::int32_t m_nRowCount = 0;

@@ -146,16 +146,15 @@ void CDocxParser::ParseCells(std::size_t first, std::size_t last, std::size_t& p
 // paragraphs inside it are not listed again.
 void CDocxParser::ParseCellParagraphs(std::size_t first, std::size_t last, std::int64_t cellEnd) {
     if (first >= last) return;
-    constexpr std::uint32_t kLone = ~std::uint32_t(0);
-    m_ownEndMarks.assign(last - first, kLone);
-    m_endMarkStack.clear();
+    m_loneMarks.assign(last - first, false);
+    std::size_t unpairedEnds = 0;
     for (std::size_t i = last; i-- > first;) {
-        if (m_arrParaMarks[i].m_chKind == 'E') {
-            m_endMarkStack.push_back(static_cast<std::uint32_t>(i));
-        } else if (!m_endMarkStack.empty()) {
-            m_ownEndMarks[i - first] = m_endMarkStack.back();
-            m_endMarkStack.pop_back();
-        }
+        if (m_arrParaMarks[i].m_chKind == 'E')
+            ++unpairedEnds;
+        else if (unpairedEnds > 0)
+            --unpairedEnds;
+        else
+            m_loneMarks[i - first] = true;
     }
     const AlternateContent::Place tablePlace = m_passPlace;
     std::size_t listedUntil = first;  // the marks inside a listed paragraph
@@ -173,13 +172,19 @@ void CDocxParser::ParseCellParagraphs(std::size_t first, std::size_t last, std::
             if (place != AlternateContent::kOutside) m_passPlace = place;
         }
         const bool hasNext = i + 1 < last;
-        const std::uint32_t own = m_ownEndMarks[i - first];
         std::int64_t end = 0;
         if (hasNext && m_arrParaMarks[i + 1].m_chKind == 'E') {
             end = m_arrParaMarks[i + 1].m_nPos;
-        } else if (own == kLone) {
+        } else if (m_loneMarks[i - first]) {
             end = (hasNext ? m_arrParaMarks[i + 1].m_nPos : cellEnd) - kParaEndSkew;
         } else {
+            // It holds others: its own end follows them (it has one, not being lone).
+            std::size_t own = i + 1;
+            for (int depth = 1; own < last; ++own) {
+                depth += m_arrParaMarks[own].m_chKind == 'S' ? 1 : -1;
+                if (depth == 0) break;
+            }
+            if (own == last) continue;
             end = m_arrParaMarks[own].m_nPos;
             if (m_pParagraphSink) listedUntil = own;
         }
