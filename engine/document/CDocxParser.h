@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/document/AlternateContent.h"
 #include "engine/document/DocTag.h"
 #include "engine/document/PartDecoding.h"
 #include "engine/document/RunCheck.h"
@@ -23,6 +24,8 @@
 #include "engine/document/TextGaps.h"
 #include "platform/core/MappedFile.h"
 #include "platform/core/Messages.h"
+
+struct HostParagraph;
 
 // One start or end mark of the table walk. m_nPos follows the tokens'
 // convention: a start mark is at its tag; an end mark is the tag's offset
@@ -187,12 +190,28 @@ private:
         // kRunBoundary: a run's start or end tag, or the end of the paragraph
         // properties, where the formatting read so far stops applying.
         // kTab, kBreak: a gap (TextGapAt) that may stand between two texts.
-        enum Kind : std::uint8_t { kPropsStart, kPropsEnd, kTextStart, kTextEnd, kRunBoundary, kTab, kBreak } kind;
+        // kNestStart, kNestEnd: a paragraph or table nested in this one (a
+        // text box's); kAlternate: a tag of alternate content (see
+        // AlternateContent).
+        enum Kind : std::uint8_t {
+            kPropsStart, kPropsEnd, kTextStart, kTextEnd, kRunBoundary, kTab, kBreak, kNestStart, kNestEnd, kAlternate
+        } kind;
         std::int32_t pos;  // offset of the tag
     };
     std::vector<ParaEvent> m_paraEvents;
     // Which texts of the paragraph being parsed stand in whole runs.
     RunCheck m_runCheck;
+    // Which texts of a text box given twice count (the walk's and the
+    // paragraph passes'), and where the next pass stands.
+    AlternateContent m_alternates;
+    AlternateContent::Place m_passPlace = AlternateContent::kOutside;
+    // While the run extraction walks the body: the paragraphs that hold
+    // others in the stretch being walked (see FindHostParagraphs).
+    const std::vector<HostParagraph>* m_pHosts = nullptr;
+    // The offset of the own end tag of the paragraph or table nested in a
+    // paragraph of the body whose start tag is at pos, by the tokens; -1
+    // when they do not tell it.
+    std::int64_t NestedEndTag(std::int64_t pos) const;
 
     // The formatting of the run being read, and the snapshot that new runs
     // share while it stays the same.

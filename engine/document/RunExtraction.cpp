@@ -2,8 +2,11 @@
 // formatting of its own run and the alignment and numbering of its paragraph.
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "engine/document/CDocxParser.h"
+#include "engine/document/CountedLists.h"
+#include "engine/document/HostParagraphs.h"
 #include "engine/document/LoneParagraphs.h"
 #include "engine/document/OnOffProperty.h"
 #include "engine/document/Progress.h"
@@ -23,6 +26,8 @@ constexpr std::string_view kRPrEnd = "</w:rPr>";
 constexpr std::string_view kRunEnd = "</w:r>";
 constexpr std::string_view kPPrEnd = "</w:pPr>";
 constexpr std::string_view kAlign = "<w:jc w:val=";
+constexpr std::string_view kBoxContentStart = "<w:txbxContent";
+constexpr std::string_view kBoxContentEnd = "</w:txbxContent>";
 // How far before its end tag a paragraph's window offset lies for each end
 // tag: the start tag's length.
 constexpr std::int64_t kRPrSkew = 7;
@@ -135,6 +140,12 @@ void CDocxParser::ExtractRuns() {
         readBelow = from;
     });
 
+    // The paragraphs that hold others (a text box's) in the stretch being walked.
+    std::vector<HostParagraph> hosts;
+    std::size_t hostCursor = 0;
+    m_pHosts = &hosts;
+    m_alternates.Clear();
+
     for (std::size_t t = 0; t < count; ++t) {
         if (!KeepGoing()) break;
         const DocTag tag = m_arrTags[t];
@@ -142,15 +153,41 @@ void CDocxParser::ExtractRuns() {
         if (last && !lone[t]) break;
         ReleasePartBelow(tag.m_nPos);
         const DocTag next = last ? DocTag() : m_arrTags[t + 1];
+        // A text box's paragraphs in a Fallback whose Choice gave text are
+        // left out: the box's text comes once.
+        m_passPlace = AlternateContent::kOutside;
+        if (m_alternates.HasNoted()) {
+            m_passPlace = m_alternates.PlaceOf(DocTagBegin(tag));
+            if (m_alternates.Passed()) {
+                m_alternates.Clear();
+            } else if (!m_alternates.Stands(m_passPlace)) {
+                SetNumbered(false);
+                continue;
+            }
+        }
         if (tag.m_kind == DocTagKind::ParaStart) {
             ++visited;
             // A self-closing paragraph has no end tag of its own.
-            if (next.m_kind == DocTagKind::ParaEnd && !docxml::IsSelfClosingTagAt(data, tag.m_nPos)) {
+            const bool selfClosing = docxml::IsSelfClosingTagAt(data, tag.m_nPos);
+            if (next.m_kind == DocTagKind::ParaEnd && !selfClosing) {
                 progress.Position(static_cast<std::int64_t>(visited * 100 / count));
                 ParseParagraphTags(tag.m_nPos, next.m_nPos, true);
             } else if (lone[t]) {
                 progress.Position(static_cast<std::int64_t>(visited * 100 / count));
                 ParseParagraphTags(tag.m_nPos, LoneParagraphEnd(m_arrTags, t, data) - kParaEndSkew, true);
+            } else if (!selfClosing) {
+                // A paragraph that holds others: its own text, to its own
+                // end; the paragraphs inside it come after it, each on its own.
+                while (hostCursor < hosts.size() && hosts[hostCursor].start < t) ++hostCursor;
+                if (hostCursor == hosts.size() || hosts[hostCursor].start != t) {
+                    if (!FindHostParagraphs(*this, t, hosts)) break;
+                    hostCursor = 0;
+                }
+                if (hostCursor < hosts.size() && hosts[hostCursor].start == t && hosts[hostCursor].end != t) {
+                    const std::uint32_t own = hosts[hostCursor].end;
+                    progress.Position(static_cast<std::int64_t>(visited * 100 / count));
+                    ParseParagraphTags(tag.m_nPos, m_arrTags[own].m_nPos, true);
+                }
             }
             if (!Append(m_arrRuns, MakeSeparatorRecord(m_run.m_nRow, m_run.m_nCell))) break;
         }
@@ -167,6 +204,10 @@ void CDocxParser::ExtractRuns() {
             m_nRowCount = m_nCellCount = 0;
         }
     }
+    m_passPlace = AlternateContent::kOutside;
+    m_alternates.Clear();
+    m_pHosts = nullptr;
+    ReleaseCounted(hosts, *this);
     GiveBackBytes(loneBytes);
     // The runs hold their own copies: the part's pages are not needed again
     // for the page (the rebuild, which reads them, does not come after this).
@@ -195,15 +236,52 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     bool numbered = false;
     std::int64_t align = -1;
     m_paraEvents.clear();
-    // Records a properties or text tag; false (ending the pass) when the
+    // The paragraphs and tables nested in this one (a text box's) are parsed
+    // on their own after it: of their tags only their start and end are
+    // recorded here (the run check still sees their runs). A paragraph or
+    // table start outside any text box is not nested but the next one at
+    // this paragraph's level: this paragraph lost its end tag there, and its
+    // pass ends.
+    int nested = 0;    // depth of the nested paragraph or table being passed over
+    int boxes = 0;     // text box contents open at this paragraph's level
+    bool cut = false;  // the pass ended at the next paragraph or table
+    // Records a tag of this paragraph's own; false (ending the pass) when the
     // budget forbids it.
-    const auto event = [this](ParaEvent::Kind kind, std::int64_t pos) {
-        return Append(m_paraEvents, ParaEvent{kind, static_cast<std::int32_t>(pos)});
+    const auto event = [&](ParaEvent::Kind kind, std::int64_t pos) {
+        return nested > 0 || Append(m_paraEvents, ParaEvent{kind, static_cast<std::int32_t>(pos)});
+    };
+    // Where the pass goes on after passing over a nested paragraph or table
+    // whose end it knows (-1: at the next tag).
+    std::int64_t resume = -1;
+    const auto nestStart = [&](std::int64_t pos) {
+        if (nested == 0 && boxes == 0) {
+            cut = true;
+            return true;
+        }
+        if (nested == 0) {
+            // Passed over whole when its end is known, so that boxes inside
+            // boxes cost one pass each.
+            const std::int64_t endTag = NestedEndTag(pos);
+            if (endTag > pos) {
+                resume = endTag + 1;
+                return event(ParaEvent::kNestStart, pos) && event(ParaEvent::kNestEnd, endTag);
+            }
+        }
+        const bool kept = event(ParaEvent::kNestStart, pos);
+        ++nested;
+        return kept;
+    };
+    const auto nestEnd = [&](std::int64_t pos) {
+        if (nested == 0) return true;
+        --nested;
+        return event(ParaEvent::kNestEnd, pos);
     };
     bool room = true;
     m_runCheck.BeginParagraph(*this, end + kParaEndSkew, true);
     // The run check is told of the run and text tags as they are told apart.
-    docxml::ForEachTagStart(data, start, end + kNumPrSkew + 1, [&](std::int64_t pos) {
+    // It goes on past a nested paragraph or table that it passed over whole.
+    for (std::int64_t from = start; room && !cut && from >= 0; from = std::exchange(resume, -1))
+    docxml::ForEachTagStart(data, from, end + kNumPrSkew + 1, [&](std::int64_t pos) {
         const char second = ByteAt(data, pos + 1);
         if (second == 'w') {
             switch (ByteAt(data, pos + 3)) {
@@ -218,17 +296,25 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                         room = m_runCheck.TextStart(pos) && (pos > end || event(ParaEvent::kTextStart, pos));
                     else if (pos <= end && TextGapAt(data, pos) == TextGap::Tab)
                         room = event(ParaEvent::kTab, pos);
+                    else if (nested == 0 && BytesAt(data, pos, kBoxContentStart))
+                        ++boxes;
+                    else if (pos > start && pos <= end && docxml::IsTableStartAt(data, pos))
+                        room = nestStart(pos);
                     break;
                 case 'b':
                 case 'c':
                     if (pos <= end && TextGapAt(data, pos) == TextGap::Break) room = event(ParaEvent::kBreak, pos);
                     break;
+                case 'p':
+                    if (pos > start && pos <= end && docxml::IsParaStartAt(data, pos) && !docxml::IsSelfClosingTagAt(data, pos))
+                        room = nestStart(pos);
+                    break;
                 case 'j':
-                    if (align < 0 && BytesAt(data, pos, kAlign)) align = pos;
+                    if (align < 0 && nested == 0 && BytesAt(data, pos, kAlign)) align = pos;
                     break;
                 case 'n':
                     // Numbered unless "<w:numPr>" and "</w:numPr>" form one empty element.
-                    if (checkNumbering && pos <= end && pos != 0 && BytesAt(data, pos, kNumPrStart) &&
+                    if (checkNumbering && nested == 0 && pos <= end && pos != 0 && BytesAt(data, pos, kNumPrStart) &&
                         !BytesAt(data, pos + kNumPrSkew, kNumPrEnd))
                         numbered = true;
                     break;
@@ -246,23 +332,35 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
                     break;
                 case 'p':
                     // The paragraph mark's properties end here; they format no run.
-                    if (BytesAt(data, pos, kPPrEnd)) room = event(ParaEvent::kRunBoundary, pos);
+                    if (BytesAt(data, pos, kPPrEnd))
+                        room = event(ParaEvent::kRunBoundary, pos);
+                    else if (BytesAt(data, pos, kParaEndTag))  // the own end lies past the range
+                        room = nestEnd(pos);
                     break;
                 case 't':
                     if (pos - kTextSkew >= start && pos <= LastTextEnd(end) && BytesAt(data, pos, kTextEndTag))
                         room = event(ParaEvent::kTextEnd, pos);
+                    else if (nested == 0 && boxes > 0 && BytesAt(data, pos, kBoxContentEnd))
+                        --boxes;
+                    else if (BytesAt(data, pos, kTableEndTag))
+                        room = nestEnd(pos);
+                    break;
+                case ':':
+                    if (ByteAt(data, pos + 2) == 'm') room = event(ParaEvent::kAlternate, pos);
                     break;
                 case 'n': {
                     const std::int64_t window = pos - kNumPrSkew;
-                    if (checkNumbering && window >= start && window != 0 && BytesAt(data, pos, kNumPrEnd) &&
+                    if (checkNumbering && nested == 0 && window >= start && window != 0 && BytesAt(data, pos, kNumPrEnd) &&
                         !BytesAt(data, window, kNumPrStart))
                         numbered = true;
                     break;
                 }
                 default: break;
             }
+        } else if (second == 'm' && ByteAt(data, pos + 2) == 'c' && ByteAt(data, pos + 3) == ':') {
+            room = event(ParaEvent::kAlternate, pos);
         }
-        return room;
+        return room && !cut && resume < 0;
     });
     if (!room) return;
 
@@ -293,9 +391,17 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     // are taken back when the paragraph ends.
     bool textKept = false;
     std::size_t runsToLastText = m_arrRuns.size();
+    if (m_alternates.Passed()) m_alternates.Clear();
+    m_alternates.BeginPass(m_passPlace);
     for (const ParaEvent& tag : m_paraEvents) {
         if (!KeepGoing()) break;
         switch (tag.kind) {
+            case ParaEvent::kNestStart: m_alternates.NoteParagraph(tag.pos); break;
+            case ParaEvent::kNestEnd:
+                m_alternates.EndParagraph(tag.pos + static_cast<std::int64_t>(
+                                                        (ByteAt(data, tag.pos + 4) == 't' ? kTableEndTag : kParaEndTag).size()));
+                break;
+            case ParaEvent::kAlternate: m_alternates.Tag(data, tag.pos); break;
             case ParaEvent::kPropsStart:
                 if (propsStart < 0) propsStart = tag.pos;  // a block nested in it belongs to it
                 break;
@@ -313,8 +419,10 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
             case ParaEvent::kTextEnd:
                 if (textStart >= 0 && tag.pos - kTextSkew - textStart >= 1) {
                     const std::string_view text = ElementText(data, textStart, tag.pos);
-                    if (m_runCheck.Keeps(textStart, tag.pos, text)) {
+                    const AlternateContent::Place here = m_alternates.Here();
+                    if (m_alternates.Stands(here) && m_runCheck.Keeps(textStart, tag.pos, text)) {
                         AppendTextRun(text);
+                        if (!text.empty()) m_alternates.GaveText(here);
                         textKept = true;
                         runsToLastText = m_arrRuns.size();
                     }
@@ -329,20 +437,27 @@ void CDocxParser::ParseParagraphTags(std::int64_t start, std::int64_t end, bool 
     }
     if (m_arrRuns.size() > runsToLastText)
         m_arrRuns.erase(m_arrRuns.begin() + static_cast<std::ptrdiff_t>(runsToLastText), m_arrRuns.end());
+    m_alternates.EndPass(end + kParaEndSkew);
 }
 
 std::vector<ParagraphPiece> CDocxParser::ParagraphTexts(std::int64_t start, std::int64_t end) {
     // The text tags as ParseParagraphTags takes them: start tags at offsets
     // start through end, end tags from start through the paragraph's end;
     // each text from a start to the next end, kept when its run is whole;
-    // the gaps as it takes them, between two kept texts.
+    // the gaps as it takes them, between two kept texts, and a line break
+    // where a paragraph nested in this one (a text box's) ends. A text box
+    // given twice (its paragraphs lie inside this one) gives its text once
+    // (see AlternateContent).
     const std::string_view data = DocumentBytes();
     struct Element {
         std::int64_t start, endTag;
         TextGap gap;
+        AlternateContent::Place place;
     };
     std::vector<Element> elements;
     std::int64_t textStart = -1;
+    AlternateContent alternates;
+    alternates.BeginPass(AlternateContent::kOutside);
     m_runCheck.BeginParagraph(*this, end + kParaEndSkew, false);
     docxml::ForEachTagStart(data, start, LastTextEnd(end) + 1, [&](std::int64_t pos) {
         if (!m_runCheck.Tag(pos)) return false;
@@ -350,18 +465,21 @@ std::vector<ParagraphPiece> CDocxParser::ParagraphTexts(std::int64_t start, std:
             textStart = pos;
         } else if (pos - kTextSkew >= start && BytesAt(data, pos, kTextEndTag)) {
             if (textStart >= 0 && pos - kTextSkew - textStart >= 1) {
-                elements.push_back({textStart, pos, TextGap::None});
+                elements.push_back({textStart, pos, TextGap::None, alternates.Here()});
                 textStart = -1;
             }
+        } else if (ByteAt(data, pos + 1) == 'm' || (ByteAt(data, pos + 1) == '/' && ByteAt(data, pos + 2) == 'm')) {
+            alternates.Tag(data, pos);
         } else if (pos <= end) {
-            const TextGap gap = TextGapAt(data, pos);
-            if (gap != TextGap::None) elements.push_back({pos, pos, gap});
+            const TextGap gap = BytesAt(data, pos, kParaEndTag) ? TextGap::Break : TextGapAt(data, pos);
+            if (gap != TextGap::None) elements.push_back({pos, pos, gap, alternates.Here()});
         }
         return true;
     });
     std::vector<ParagraphPiece> texts;
     std::size_t toLastText = 0;
     for (const Element& e : elements) {
+        if (!alternates.Stands(e.place)) continue;
         if (e.gap != TextGap::None) {
             if (toLastText > 0) texts.push_back({{}, e.gap});
             continue;
@@ -370,6 +488,7 @@ std::vector<ParagraphPiece> CDocxParser::ParagraphTexts(std::int64_t start, std:
         if (m_runCheck.Keeps(e.start, e.endTag, text)) {
             texts.push_back({text, TextGap::None});
             toLastText = texts.size();
+            if (!text.empty()) alternates.GaveText(e.place);
         }
     }
     texts.resize(toLastText);

@@ -70,3 +70,12 @@ RunRecord MakeSeparatorRecord(std::int32_t row, std::int32_t cell) {
     record.m_nCell = cell;
     return record;
 }
+
+RunRecord MakeEmptyCellRecord(std::int32_t row, std::int32_t cell) {
+    RunRecord record;
+    record.m_bParaStart = true;
+    record.m_bInTable = true;
+    record.m_nRow = row;
+    record.m_nCell = cell;
+    return record;
+}

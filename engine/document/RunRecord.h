@@ -61,6 +61,9 @@ static_assert(sizeof(RunRecord) <= 64, "a run record stays one cache line: large
 // A separator record: every string RUN_SEPARATOR_TEXT, size RUN_SEPARATOR_SIZE,
 // paragraph-end set, the other flags clear.
 RunRecord MakeSeparatorRecord(std::int32_t row, std::int32_t cell);
+// The record of a table cell that gives no run: empty text, in the table at
+// this row and cell, without formatting.
+RunRecord MakeEmptyCellRecord(std::int32_t row, std::int32_t cell);
 
 // Hands out shared snapshots of run formatting, reusing a recent snapshot of
 // the same formatting (a cache of fixed size indexed by a hash), so that a

@@ -124,14 +124,26 @@ void CDocxParser::ParseCells(std::size_t first, std::size_t last, std::size_t& p
         m_run.m_nCell = ++m_nCellCount;
         const std::int64_t cellEnd = TagOf(next, kCellEndSkew);
         const MarkRange paras = MarksIn(m_arrParaMarks, paraCursor, mark.m_nPos, cellEnd, kParaEndSkew);
+        const std::size_t runsBefore = m_arrRuns.size();
         ParseCellParagraphs(paras.first, paras.last, cellEnd);
+        // A cell without text (an empty one, or one that continues a
+        // vertically merged cell) still stands in its row, so that the cells
+        // after it stay under their columns.
+        if (!m_pParagraphSink && m_arrRuns.size() == runsBefore && WalkGoesOn() &&
+            !Append(m_arrRuns, MakeEmptyCellRecord(m_run.m_nRow, m_run.m_nCell)))
+            break;
     }
 }
 
 // Paragraphs of one cell (paragraph marks [first, last)): every start mark
-// directly followed by an end mark, and every start mark whose end tag was
+// directly followed by an end mark; every start mark whose end tag was
 // lost (pairing by nesting, as brackets pair), which ends where the next
-// mark's tag or the cell's end tag (at cellEnd) begins.
+// mark's tag or the cell's end tag (at cellEnd) begins; and every start
+// mark that holds others (a text box's), whose own text goes to its own end
+// mark, the paragraphs inside it following on their own (a text box's
+// paragraphs given twice once, see AlternateContent). Listed for the
+// rebuild's stand-in, which takes such a paragraph's text whole, the
+// paragraphs inside it are not listed again.
 void CDocxParser::ParseCellParagraphs(std::size_t first, std::size_t last, std::int64_t cellEnd) {
     if (first >= last) return;
     m_loneMarks.assign(last - first, false);
@@ -144,20 +156,42 @@ void CDocxParser::ParseCellParagraphs(std::size_t first, std::size_t last, std::
         else
             m_loneMarks[i - first] = true;
     }
+    const AlternateContent::Place tablePlace = m_passPlace;
+    std::size_t listedUntil = first;  // the marks inside a listed paragraph
     for (std::size_t i = first; i < last; ++i) {
         if (!WalkGoesOn()) break;
-        if (m_arrParaMarks[i].m_chKind != 'S') continue;
+        if (m_arrParaMarks[i].m_chKind != 'S' || i < listedUntil) continue;
+        const std::int64_t start = m_arrParaMarks[i].m_nPos;
+        m_passPlace = tablePlace;
+        if (!m_pParagraphSink && m_alternates.HasNoted()) {
+            const AlternateContent::Place place = m_alternates.PlaceOf(start);
+            if (m_alternates.Passed())
+                m_alternates.Clear();
+            else if (!m_alternates.Stands(place))
+                continue;
+            if (place != AlternateContent::kOutside) m_passPlace = place;
+        }
         const bool hasNext = i + 1 < last;
         std::int64_t end = 0;
-        if (hasNext && m_arrParaMarks[i + 1].m_chKind == 'E')
+        if (hasNext && m_arrParaMarks[i + 1].m_chKind == 'E') {
             end = m_arrParaMarks[i + 1].m_nPos;
-        else if (m_loneMarks[i - first])
+        } else if (m_loneMarks[i - first]) {
             end = (hasNext ? m_arrParaMarks[i + 1].m_nPos : cellEnd) - kParaEndSkew;
-        else
-            continue;
+        } else {
+            // It holds others: its own end follows them (it has one, not being lone).
+            std::size_t own = i + 1;
+            for (int depth = 1; own < last; ++own) {
+                depth += m_arrParaMarks[own].m_chKind == 'S' ? 1 : -1;
+                if (depth == 0) break;
+            }
+            if (own == last) continue;
+            end = m_arrParaMarks[own].m_nPos;
+            if (m_pParagraphSink) listedUntil = own;
+        }
         if (m_pParagraphSink)
-            m_pParagraphSink->emplace_back(m_arrParaMarks[i].m_nPos, end);
+            m_pParagraphSink->emplace_back(start, end);
         else
-            ParseParagraph(m_arrParaMarks[i].m_nPos, end);
+            ParseParagraph(start, end);
     }
+    m_passPlace = tablePlace;
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "engine/document/HtmlPreviewWriter.h"
@@ -27,8 +28,9 @@ namespace {
 
 // The report the wrapper's script writes: one line per text node of the
 // frame's body ("TEXT <px> <rendered 0/1> <URI-encoded colour> <alignment>
-// <weight> <font style> <URI-encoded text>"), one per line of the body's rendered text
-// that is not blank ("LINE <URI-encoded line>"), then what the page loaded,
+// <weight> <font style> <URI-encoded text>"), one per line of the body's
+// rendered text that is not blank ("LINE <URI-encoded line>"), one per table
+// row with its number of cells ("ROW <cells>"), then what the page loaded,
 // ran or holds besides text and its own markup.
 const char kWrapper[] = R"PAGE(<!DOCTYPE html><html><body><pre id="report"></pre>
 <iframe id="page" src="output.html" onload="report()"></iframe>
@@ -49,6 +51,8 @@ function report() {
   var lines = doc.body.innerText.split('\n');
   for (var l = 0; l < lines.length; ++l)
     if (lines[l].trim()) out.push('LINE ' + encodeURIComponent(lines[l]));
+  var rows = doc.querySelectorAll('tr');
+  for (var r = 0; r < rows.length; ++r) out.push('ROW ' + rows[r].cells.length);
   var active = 0;
   var all = doc.querySelectorAll('*');
   for (var i = 0; i < all.length; ++i) {
@@ -81,6 +85,7 @@ struct BrowserReport {
     bool complete = false;  // the script's last line was found
     std::vector<TextNode> texts;
     std::vector<std::string> lines;  // of the rendered text
+    std::vector<int> rowCells;       // the number of cells of each table row
     int active = -1;
     int resources = -1;
     int ran = -1;
@@ -122,6 +127,10 @@ BrowserReport ParseReport(const std::string& dom) {
             std::string encoded;
             fields >> encoded;
             report.lines.push_back(PercentDecode(encoded));
+        } else if (key == "ROW") {
+            int cells = -1;
+            fields >> cells;
+            report.rowCells.push_back(cells);
         } else if (key == "ACTIVE") {
             fields >> report.active;
         } else if (key == "RESOURCES") {
@@ -490,6 +499,61 @@ TEST_F(SavedPageInBrowser, PandocDocumentKeepsWordsApartAndDrawsEveryEmphasisAnd
         EXPECT_EQ(nodes[0].weight, run.weight) << run.text;
         EXPECT_EQ(nodes[0].fontStyle, run.fontStyle) << run.text;
         EXPECT_EQ(nodes[0].colour, run.colour) << run.text;
+    }
+}
+
+// A document written the way Word writes a text box (tests/fixtures/
+// textbox-word.docx): the box as a drawing (mc:Choice) and again as a
+// picture (mc:Fallback) inside a paragraph with text of its own before and
+// after it, a bold run, and a table with an empty cell and a cell merged
+// down two rows. The page reads as the source: every word once and apart,
+// the host's text in order on its line, each box paragraph once, each row
+// with the source's three cells, bold where the source makes it bold.
+TEST_F(SavedPageInBrowser, WordTextBoxAndMergedCellsReadAsTheSource) {
+    const BrowserReport report = RenderFixture("textbox-word.docx");
+
+    const char* const paragraphs[] = {"Survey of the northern basin", "Before the frame", "after the frame ends.",
+                                      "Datum plane marker", "Reference bench quartz",
+                                      "Gauge readings were steady through the night.", "Station", "Depth",
+                                      "Remark", "Alder", "calm harbour water", "Birch", "4.5", "5.25",
+                                      "rough swell", "Logged by the basin office."};
+    const auto words = [](const std::string& text) {
+        const std::vector<std::string> found = Words(text);
+        return std::multiset<std::string>(found.begin(), found.end());
+    };
+    std::string source, shown, lines;
+    for (const char* paragraph : paragraphs) source += std::string(paragraph) + "\n";
+    for (const std::string& line : report.lines) {
+        shown += line + "\n";
+        lines += "[" + line + "]\n";
+    }
+    EXPECT_EQ(words(shown), words(source)) << lines;
+
+    const auto linesHolding = [&](const std::string& text) {
+        int count = 0;
+        for (const std::string& line : report.lines) count += line.find(text) != std::string::npos;
+        return count;
+    };
+    for (const char* box : {"Datum plane marker", "Reference bench quartz"}) EXPECT_EQ(linesHolding(box), 1) << box << lines;
+    bool hostInOrder = false;
+    for (const std::string& line : report.lines) {
+        const std::size_t before = line.find("Before the frame");
+        hostInOrder = hostInOrder || (before != std::string::npos && line.find("after the frame ends.", before) != std::string::npos &&
+                                      line.find("Datum") == std::string::npos);
+    }
+    EXPECT_TRUE(hostInOrder) << lines;
+
+    EXPECT_EQ(report.rowCells, std::vector<int>({3, 3, 3, 3}));
+
+    for (const auto& [text, weight] : {std::pair<const char*, int>{"Survey of the northern basin", 700},
+                                       {"steady", 700}, {"Gauge readings were", 400}, {"Before the frame", 400}}) {
+        int seen = 0;
+        for (const TextNode& node : report.texts) {
+            if (Trimmed(node.text) != text) continue;
+            ++seen;
+            EXPECT_EQ(node.weight, weight) << text;
+        }
+        EXPECT_EQ(seen, 1) << text;
     }
 }
 
