@@ -127,6 +127,18 @@ TEST(TextBoxes, TextOnceAndTheHostsOwnTextInOrder) {
     }
 }
 
+// The plain paragraph that the rebuild writes for a broken host keeps each
+// of its text box's paragraphs apart from the next: a line break where a
+// box paragraph ends.
+TEST(TextBoxes, StandInKeepsTheBoxsParagraphsApart) {
+    const Outcome out = Recover(
+        Part(P(kBroken + R("alpha ") + WordBox(P(R("firstA")) + P(R("firstB"))) + R("beta"))), Mode::Advanced);
+    ASSERT_TRUE(out.written);
+    EXPECT_TRUE(xmlcheck::IsWellFormedDocument(out.output)) << out.output;
+    EXPECT_NE(out.output.find("firstA</w:t><w:br/><w:t xml:space=\"preserve\">firstB</w:t><w:br/>"), std::string::npos)
+        << out.output;
+}
+
 // A paragraph end ends the page's paragraph, also when the paragraph after
 // it lost its start tag (its text, found by no start, stays out), and also
 // when the paragraph before it lost its own end tag and so pairs with that
