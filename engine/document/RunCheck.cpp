@@ -243,7 +243,11 @@ bool RunCheck::BindEnclosingPrefixes(std::int64_t pos, std::uint32_t owner) {
 
 bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_view text) {
     if (!m_on) return true;
-    if (StepLost()) return false;
+    // Only the texts past the point where the step was lost go: one asked
+    // about again from before it (the rebuild makes a stand-in twice, once
+    // for its check and once for the file) is judged as it was the first
+    // time, so that both makings give the same paragraph.
+    if (StepLost() && textStart > m_lastCounted) return false;
     if (!m_runsClosed) CloseOpenRuns();
     while (m_textCursor < m_texts.size() && m_texts[m_textCursor].pos < textStart) ++m_textCursor;
     const bool noted = m_textCursor < m_texts.size() && m_texts[m_textCursor].pos == textStart;

@@ -78,7 +78,8 @@ public:
     // in the order of the part): nothing of an earlier pass counts.
     void BeginPass(const CDocxParser& engine);
     // In a shifted part: the texts asked about so far in this pass show the
-    // point where its stream lost its step, so no later text is kept.
+    // point where its stream lost its step, so no text that stands past it
+    // is kept (a text from before it, asked about again, still is).
     bool StepLost() const { return m_on && m_watchStep && m_debrisInRow >= kDebrisInRowOfLostStep; }
     // The next texts of the pass are whole, and are not asked about (a
     // piece the rebuild copies).

@@ -114,9 +114,15 @@ TEST(RunDebris, TwoDebrisTextsInARowEndAShiftedPart) {
     const std::string debris = "<w:r><w:t>wca<w:sz/>rnt</w:t></w:r>";
     const std::string oneSpot = P(R("first")) + P(debris) + P(R("between"));
     const std::string lostStep = P(R("before")) + P(debris + debris) + P(R("lookalike")) + P(R("more"));
+    // The paragraph that holds the debris goes as its plain text, which the
+    // rebuild makes twice (for its check and for the file): both makings
+    // keep the text that stands before the lost step.
+    const std::string lostInParagraph = P(R("before") + debris + debris + R("lookalike")) + P(R("more"));
     const Case cases[] = {
         {"one debris text, shifted", oneSpot, {"first", "between"}, {"wca"}, PartDecoding::Shifted},
         {"two in a row, shifted", lostStep, {"before"}, {"wca", "lookalike", "more"}, PartDecoding::Shifted},
+        {"two in a row within a paragraph, shifted", lostInParagraph, {"before"}, {"wca", "lookalike", "more"},
+         PartDecoding::Shifted},
         {"two in a row, in step", lostStep, {"before", "lookalike", "more"}, {"wca"}, PartDecoding::InStep},
     };
     for (const Case& c : cases)
