@@ -70,6 +70,15 @@ public:
     bool RunStart(std::int64_t pos);
     bool TextStart(std::int64_t pos);
     void RunEnd(std::int64_t pos);
+    // A paragraph's start tag (IsParaStartAt) and "</w:p>". A "</w:p>" ends
+    // the paragraph that the innermost open run stands in, unless it closes
+    // one opened inside that run (a text box's): the runs still open in
+    // that paragraph lost their end tags there, and a text after it is not
+    // theirs. The paragraph pass hands over neither, since a paragraph it
+    // reads holds no paragraph tag but its own start tag; Tag does, for the
+    // rebuild's pieces, which may hold several paragraphs.
+    bool ParagraphStart(std::int64_t pos);
+    void ParagraphEnd(std::int64_t pos);
     // Whether to keep text, the text of the text element whose start tag is
     // at textStart and whose "</w:t>" is at endTag, asked in the order of
     // the texts. False also when the memory budget ran out or a Stop came.
@@ -117,6 +126,8 @@ private:
     static constexpr int kDebrisInRowOfLostStep = 2;
 
     void BindRootPrefixes();
+    // Ends the innermost open run, which lost its end tag, at end.
+    void EndOpenRun(std::int64_t end);
     void CloseOpenRuns();
     // Whether the text whose start tag is at textStart and whose "</w:t>" is
     // at endTag stands in whole markup: its run, judged whole or as far as
@@ -152,6 +163,8 @@ private:
     bool m_stoppable = false;
     std::vector<Run> m_runs;
     std::vector<std::uint32_t> m_open;  // the runs still open, innermost last
+    // For each open run, the paragraphs opened inside it and still open.
+    std::vector<std::uint32_t> m_openParagraphs;
     std::vector<NotedText> m_texts;
     std::size_t m_textCursor = 0;
     bool m_runsClosed = false;  // the runs still open at the paragraph's end were closed there
