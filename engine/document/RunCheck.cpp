@@ -69,7 +69,6 @@ void RunCheck::BeginParagraph(CDocxParser& engine, std::int64_t end, bool stoppa
     m_stoppable = stoppable;
     m_runs.clear();
     m_open.clear();
-    m_openParagraphs.clear();
     m_texts.clear();
     m_textCursor = 0;
     m_runsClosed = false;
@@ -83,11 +82,10 @@ bool RunCheck::Tag(std::int64_t pos) {
         return true;
     }
     if (docxml::IsRunStartAt(m_part, pos)) return RunStart(pos);
-    if (BytesAt(m_part, pos, kParaEndTag)) {
-        ParagraphEnd(pos);
+    if (BytesAt(m_part, pos, kParaEndTag) || docxml::IsParaStartAt(m_part, pos)) {
+        ParagraphTag(pos);
         return true;
     }
-    if (docxml::IsParaStartAt(m_part, pos)) return ParagraphStart(pos);
     return !IsTextStartAt(m_part, pos) || TextStart(pos);
 }
 
@@ -102,8 +100,7 @@ bool RunCheck::RunStart(std::int64_t pos) {
     const std::uint32_t index = static_cast<std::uint32_t>(m_runs.size());
     const Run run{static_cast<std::int32_t>(pos), 0, 0, static_cast<std::int32_t>(tag.end),
                   static_cast<std::uint8_t>(tag.nameSize), kNotJudged, false, false, false};
-    return PushCounted(m_runs, run, *m_engine) && PushCounted(m_open, index, *m_engine) &&
-           PushCounted(m_openParagraphs, std::uint32_t(0), *m_engine);
+    return PushCounted(m_runs, run, *m_engine) && PushCounted(m_open, index, *m_engine);
 }
 
 bool RunCheck::TextStart(std::int64_t pos) {
@@ -116,44 +113,25 @@ void RunCheck::RunEnd(std::int64_t pos) {
     if (!m_on || pos >= m_paraEnd || m_open.empty()) return;
     Run& run = m_runs[m_open.back()];
     m_open.pop_back();
-    m_openParagraphs.pop_back();
     run.end = static_cast<std::int32_t>(pos + static_cast<std::int64_t>(kRunEnd.size()));
     run.after = static_cast<std::uint32_t>(m_runs.size());
     run.closed = true;
 }
 
-bool RunCheck::ParagraphStart(std::int64_t pos) {
-    if (!m_on || pos >= m_paraEnd || m_open.empty() || docxml::IsSelfClosingTagAt(m_part, pos)) return true;
-    ++m_openParagraphs.back();
-    return true;
+void RunCheck::ParagraphTag(std::int64_t pos) {
+    if (m_on && pos < m_paraEnd) EndOpenRuns(pos);
 }
 
-void RunCheck::ParagraphEnd(std::int64_t pos) {
-    if (!m_on || pos >= m_paraEnd) return;
-    while (!m_open.empty()) {
-        if (m_openParagraphs.back() > 0) {
-            --m_openParagraphs.back();
-            return;
-        }
-        EndOpenRun(pos);
-    }
-}
-
-void RunCheck::EndOpenRun(std::int64_t end) {
-    Run& run = m_runs[m_open.back()];
-    m_open.pop_back();
-    m_openParagraphs.pop_back();
-    run.end = static_cast<std::int32_t>(end);
-    run.after = static_cast<std::uint32_t>(m_runs.size());
-}
-
-void RunCheck::CloseOpenRuns() {
+void RunCheck::EndOpenRuns(std::int64_t end) {
     for (const std::uint32_t index : m_open) {
-        m_runs[index].end = static_cast<std::int32_t>(m_paraEnd);
+        m_runs[index].end = static_cast<std::int32_t>(end);
         m_runs[index].after = static_cast<std::uint32_t>(m_runs.size());
     }
     m_open.clear();
-    m_openParagraphs.clear();
+}
+
+void RunCheck::CloseOpenRuns() {
+    EndOpenRuns(m_paraEnd);
     m_runsClosed = true;
 }
 
@@ -299,7 +277,6 @@ bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_vi
 void RunCheck::Release() {
     std::vector<Run>().swap(m_runs);
     std::vector<std::uint32_t>().swap(m_open);
-    std::vector<std::uint32_t>().swap(m_openParagraphs);
     std::vector<NotedText>().swap(m_texts);
     m_checker.reset();
     m_fed.run = kNoRun;

@@ -70,15 +70,14 @@ public:
     bool RunStart(std::int64_t pos);
     bool TextStart(std::int64_t pos);
     void RunEnd(std::int64_t pos);
-    // A paragraph's start tag (IsParaStartAt) and "</w:p>". A "</w:p>" ends
-    // the paragraph that the innermost open run stands in, unless it closes
-    // one opened inside that run (a text box's): the runs still open in
-    // that paragraph lost their end tags there, and a text after it is not
-    // theirs. The paragraph pass hands over neither, since a paragraph it
-    // reads holds no paragraph tag but its own start tag; Tag does, for the
-    // rebuild's pieces, which may hold several paragraphs.
-    bool ParagraphStart(std::int64_t pos);
-    void ParagraphEnd(std::int64_t pos);
+    // A paragraph's start tag (IsParaStartAt) or "</w:p>": every run still
+    // open there lost its end tag there, and a text after it is judged with
+    // the runs that follow, as in a paragraph of its own. The paragraph pass
+    // reads paragraphs that hold no paragraph tag but their own start tag,
+    // and hands over none; Tag does, for the rebuild's pieces, which may
+    // hold several paragraphs (a text box's, or ones whose end tags damage
+    // left unpaired), so that each text is judged as the page judges it.
+    void ParagraphTag(std::int64_t pos);
     // Whether to keep text, the text of the text element whose start tag is
     // at textStart and whose "</w:t>" is at endTag, asked in the order of
     // the texts. False also when the memory budget ran out or a Stop came.
@@ -126,8 +125,8 @@ private:
     static constexpr int kDebrisInRowOfLostStep = 2;
 
     void BindRootPrefixes();
-    // Ends the innermost open run, which lost its end tag, at end.
-    void EndOpenRun(std::int64_t end);
+    // Ends the runs still open, which lost their end tags, at end.
+    void EndOpenRuns(std::int64_t end);
     void CloseOpenRuns();
     // Whether the text whose start tag is at textStart and whose "</w:t>" is
     // at endTag stands in whole markup: its run, judged whole or as far as
@@ -163,8 +162,6 @@ private:
     bool m_stoppable = false;
     std::vector<Run> m_runs;
     std::vector<std::uint32_t> m_open;  // the runs still open, innermost last
-    // For each open run, the paragraphs opened inside it and still open.
-    std::vector<std::uint32_t> m_openParagraphs;
     std::vector<NotedText> m_texts;
     std::size_t m_textCursor = 0;
     bool m_runsClosed = false;  // the runs still open at the paragraph's end were closed there

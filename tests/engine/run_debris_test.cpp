@@ -60,12 +60,16 @@ const std::vector<Case> kCases = {
     {"a run that lost its end tag", P(OpenRun("openRun") + R("closedRun")) + P(R("next")),
      {"openRun", "closedRun", "next"},
      {}},
-    // A run that lost its end tag ends with its paragraph: a text after that
-    // paragraph is not judged with it, however many paragraphs the piece
-    // that holds both spans (here an outer paragraph around two).
+    // A run that lost its end tag ends at the next paragraph tag: a text
+    // after it is not judged with that run, however many paragraphs the
+    // piece that holds both spans (here an outer paragraph around them).
     {"a text in no run after a paragraph whose run lost its end tag",
      P(P(OpenRun("lost run")) + P("<w:t>orphan</w:t>")) + P(R("next")),
      {"lost run", "orphan", "next"},
+     {}},
+    {"a text in no run after a paragraph start inside a run that lost its end tag",
+     P("<w:r><w:t>lost run</w:t></w:rl" + P("<w:t>orphan</w:t>")) + P(R("next")),
+     {"orphan", "next"},
      {}},
     {"a table that lost its end", "<w:tbl><w:tr><w:tc>" + P(R("cellText")) + P(R("after")),
      {"cellText", "after"},
