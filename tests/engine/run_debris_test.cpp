@@ -71,6 +71,14 @@ const std::vector<Case> kCases = {
      P("<w:r><w:t>lost run</w:t></w:rl" + P("<w:t>orphan</w:t>")) + P(R("next")),
      {"orphan", "next"},
      {}},
+    // A text box's paragraphs belong to the run that holds the box: the run
+    // goes on after them, and is judged whole.
+    {"a run around a text box, broken after the box",
+     P("<w:r><w:t>before box</w:t><w:pict><v:shape><v:textbox><w:txbxContent>" + P(R("boxed")) +
+       "</w:txbxContent></v:textbox></v:shape></w:pict><w:b><w:t>after box</w:t></w:r>") +
+         P(R("next")),
+     {"boxed", "next"},
+     {"before box", "after box"}},
     {"a table that lost its end", "<w:tbl><w:tr><w:tc>" + P(R("cellText")) + P(R("after")),
      {"cellText", "after"},
      {}},
