@@ -20,6 +20,8 @@ constexpr std::uint32_t kNoRun = ~std::uint32_t(0);
 constexpr std::uint32_t kLoneText = kNoRun - 1;
 enum : std::uint8_t { kNotJudged, kWhole, kBroken };
 constexpr std::string_view kRunEnd = "</w:r>";
+constexpr std::string_view kBoxContentStart = "<w:txbxContent";
+constexpr std::string_view kBoxContentEnd = "</w:txbxContent>";
 
 // A run is fed to the checker this much at a time: its working memory is
 // counted, and the running flag read, after each piece.
@@ -69,6 +71,7 @@ void RunCheck::BeginParagraph(CDocxParser& engine, std::int64_t end, bool stoppa
     m_stoppable = stoppable;
     m_runs.clear();
     m_open.clear();
+    m_openBoxes.clear();
     m_texts.clear();
     m_textCursor = 0;
     m_runsClosed = false;
@@ -82,6 +85,18 @@ bool RunCheck::Tag(std::int64_t pos) {
         return true;
     }
     if (docxml::IsRunStartAt(m_part, pos)) return RunStart(pos);
+    if (BytesAt(m_part, pos, kParaEndTag) || docxml::IsParaStartAt(m_part, pos)) {
+        ParagraphTag(pos);
+        return true;
+    }
+    if (BytesAt(m_part, pos, kBoxContentStart) && !docxml::IsSelfClosingTagAt(m_part, pos)) {
+        BoxStart(pos);
+        return true;
+    }
+    if (BytesAt(m_part, pos, kBoxContentEnd)) {
+        BoxEnd(pos);
+        return true;
+    }
     return !IsTextStartAt(m_part, pos) || TextStart(pos);
 }
 
@@ -96,7 +111,8 @@ bool RunCheck::RunStart(std::int64_t pos) {
     const std::uint32_t index = static_cast<std::uint32_t>(m_runs.size());
     const Run run{static_cast<std::int32_t>(pos), 0, 0, static_cast<std::int32_t>(tag.end),
                   static_cast<std::uint8_t>(tag.nameSize), kNotJudged, false, false, false};
-    return PushCounted(m_runs, run, *m_engine) && PushCounted(m_open, index, *m_engine);
+    return PushCounted(m_runs, run, *m_engine) && PushCounted(m_open, index, *m_engine) &&
+           PushCounted(m_openBoxes, std::uint32_t(0), *m_engine);
 }
 
 bool RunCheck::TextStart(std::int64_t pos) {
@@ -109,17 +125,48 @@ void RunCheck::RunEnd(std::int64_t pos) {
     if (!m_on || pos >= m_paraEnd || m_open.empty()) return;
     Run& run = m_runs[m_open.back()];
     m_open.pop_back();
+    m_openBoxes.pop_back();
     run.end = static_cast<std::int32_t>(pos + static_cast<std::int64_t>(kRunEnd.size()));
     run.after = static_cast<std::uint32_t>(m_runs.size());
     run.closed = true;
 }
 
-void RunCheck::CloseOpenRuns() {
+void RunCheck::ParagraphTag(std::int64_t pos) {
+    if (m_on && pos < m_paraEnd) EndRunsOutsideBoxes(pos);
+}
+
+void RunCheck::BoxStart(std::int64_t pos) {
+    if (m_on && pos < m_paraEnd && !m_openBoxes.empty()) ++m_openBoxes.back();
+}
+
+void RunCheck::BoxEnd(std::int64_t pos) {
+    if (!m_on || pos >= m_paraEnd) return;
+    // The runs still open inside the box lost their end tags there.
+    EndRunsOutsideBoxes(pos);
+    if (!m_openBoxes.empty()) --m_openBoxes.back();
+}
+
+void RunCheck::EndRunsOutsideBoxes(std::int64_t end) {
+    while (!m_open.empty() && m_openBoxes.back() == 0) {
+        Run& run = m_runs[m_open.back()];
+        run.end = static_cast<std::int32_t>(end);
+        run.after = static_cast<std::uint32_t>(m_runs.size());
+        m_open.pop_back();
+        m_openBoxes.pop_back();
+    }
+}
+
+void RunCheck::EndOpenRuns(std::int64_t end) {
     for (const std::uint32_t index : m_open) {
-        m_runs[index].end = static_cast<std::int32_t>(m_paraEnd);
+        m_runs[index].end = static_cast<std::int32_t>(end);
         m_runs[index].after = static_cast<std::uint32_t>(m_runs.size());
     }
     m_open.clear();
+    m_openBoxes.clear();
+}
+
+void RunCheck::CloseOpenRuns() {
+    EndOpenRuns(m_paraEnd);
     m_runsClosed = true;
 }
 
@@ -243,7 +290,11 @@ bool RunCheck::BindEnclosingPrefixes(std::int64_t pos, std::uint32_t owner) {
 
 bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_view text) {
     if (!m_on) return true;
-    if (StepLost()) return false;
+    // Only the texts past the point where the step was lost go: one asked
+    // about again from before it (the rebuild makes a stand-in twice, once
+    // for its check and once for the file) is judged as it was the first
+    // time, so that both makings give the same paragraph.
+    if (StepLost() && textStart > m_lastCounted) return false;
     if (!m_runsClosed) CloseOpenRuns();
     while (m_textCursor < m_texts.size() && m_texts[m_textCursor].pos < textStart) ++m_textCursor;
     const bool noted = m_textCursor < m_texts.size() && m_texts[m_textCursor].pos == textStart;
@@ -261,6 +312,7 @@ bool RunCheck::Keeps(std::int64_t textStart, std::int64_t endTag, std::string_vi
 void RunCheck::Release() {
     std::vector<Run>().swap(m_runs);
     std::vector<std::uint32_t>().swap(m_open);
+    std::vector<std::uint32_t>().swap(m_openBoxes);
     std::vector<NotedText>().swap(m_texts);
     m_checker.reset();
     m_fed.run = kNoRun;

@@ -70,6 +70,18 @@ public:
     bool RunStart(std::int64_t pos);
     bool TextStart(std::int64_t pos);
     void RunEnd(std::int64_t pos);
+    // A paragraph's start tag (IsParaStartAt) or "</w:p>": every run still
+    // open there lost its end tag there, and a text after it is judged with
+    // the runs that follow, as in a paragraph of its own; but a paragraph of
+    // a text box ("<w:txbxContent>") opened inside a run is the run's, and
+    // the run goes on after the box. The paragraph pass hands over none of
+    // these tags, as it reads a paragraph only up to the next paragraph tag
+    // outside a text box; Tag does, for the rebuild's pieces, which may hold
+    // several paragraphs (ones whose end tags damage left unpaired), so that
+    // each text is judged as the page judges it.
+    void ParagraphTag(std::int64_t pos);
+    void BoxStart(std::int64_t pos);
+    void BoxEnd(std::int64_t pos);
     // Whether to keep text, the text of the text element whose start tag is
     // at textStart and whose "</w:t>" is at endTag, asked in the order of
     // the texts. False also when the memory budget ran out or a Stop came.
@@ -78,7 +90,8 @@ public:
     // in the order of the part): nothing of an earlier pass counts.
     void BeginPass(const CDocxParser& engine);
     // In a shifted part: the texts asked about so far in this pass show the
-    // point where its stream lost its step, so no later text is kept.
+    // point where its stream lost its step, so no text that stands past it
+    // is kept (a text from before it, asked about again, still is).
     bool StepLost() const { return m_on && m_watchStep && m_debrisInRow >= kDebrisInRowOfLostStep; }
     // The next texts of the pass are whole, and are not asked about (a
     // piece the rebuild copies).
@@ -116,6 +129,10 @@ private:
     static constexpr int kDebrisInRowOfLostStep = 2;
 
     void BindRootPrefixes();
+    // Ends the runs still open, which lost their end tags, at end: all of
+    // them, or those that stand in no text box opened inside an open run.
+    void EndOpenRuns(std::int64_t end);
+    void EndRunsOutsideBoxes(std::int64_t end);
     void CloseOpenRuns();
     // Whether the text whose start tag is at textStart and whose "</w:t>" is
     // at endTag stands in whole markup: its run, judged whole or as far as
@@ -151,6 +168,8 @@ private:
     bool m_stoppable = false;
     std::vector<Run> m_runs;
     std::vector<std::uint32_t> m_open;  // the runs still open, innermost last
+    // For each open run, the text box contents opened inside it and still open.
+    std::vector<std::uint32_t> m_openBoxes;
     std::vector<NotedText> m_texts;
     std::size_t m_textCursor = 0;
     bool m_runsClosed = false;  // the runs still open at the paragraph's end were closed there

@@ -51,6 +51,8 @@ bool IsSelfClosingTagAt(std::string_view data, std::int64_t pos) {
 
 std::size_t Find(std::string_view text, std::string_view pattern) {
     if (pattern.empty()) return 0;
+    // memmem may not be handed the null data of an empty view.
+    if (text.size() < pattern.size()) return std::string_view::npos;
     const void* hit = ::memmem(text.data(), text.size(), pattern.data(), pattern.size());
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
 }

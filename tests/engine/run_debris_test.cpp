@@ -60,6 +60,25 @@ const std::vector<Case> kCases = {
     {"a run that lost its end tag", P(OpenRun("openRun") + R("closedRun")) + P(R("next")),
      {"openRun", "closedRun", "next"},
      {}},
+    // A run that lost its end tag ends at the next paragraph tag: a text
+    // after it is not judged with that run, however many paragraphs the
+    // piece that holds both spans (here an outer paragraph around them).
+    {"a text in no run after a paragraph whose run lost its end tag",
+     P(P(OpenRun("lost run")) + P("<w:t>orphan</w:t>")) + P(R("next")),
+     {"lost run", "orphan", "next"},
+     {}},
+    {"a text in no run after a paragraph start inside a run that lost its end tag",
+     P("<w:r><w:t>lost run</w:t></w:rl" + P("<w:t>orphan</w:t>")) + P(R("next")),
+     {"orphan", "next"},
+     {}},
+    // A text box's paragraphs belong to the run that holds the box: the run
+    // goes on after them, and is judged whole.
+    {"a run around a text box, broken after the box",
+     P("<w:r><w:t>before box</w:t><w:pict><v:shape><v:textbox><w:txbxContent>" + P(R("boxed")) +
+       "</w:txbxContent></v:textbox></v:shape></w:pict><w:b><w:t>after box</w:t></w:r>") +
+         P(R("next")),
+     {"boxed", "next"},
+     {"before box", "after box"}},
     {"a table that lost its end", "<w:tbl><w:tr><w:tc>" + P(R("cellText")) + P(R("after")),
      {"cellText", "after"},
      {}},
@@ -114,9 +133,15 @@ TEST(RunDebris, TwoDebrisTextsInARowEndAShiftedPart) {
     const std::string debris = "<w:r><w:t>wca<w:sz/>rnt</w:t></w:r>";
     const std::string oneSpot = P(R("first")) + P(debris) + P(R("between"));
     const std::string lostStep = P(R("before")) + P(debris + debris) + P(R("lookalike")) + P(R("more"));
+    // The paragraph that holds the debris goes as its plain text, which the
+    // rebuild makes twice (for its check and for the file): both makings
+    // keep the text that stands before the lost step.
+    const std::string lostInParagraph = P(R("before") + debris + debris + R("lookalike")) + P(R("more"));
     const Case cases[] = {
         {"one debris text, shifted", oneSpot, {"first", "between"}, {"wca"}, PartDecoding::Shifted},
         {"two in a row, shifted", lostStep, {"before"}, {"wca", "lookalike", "more"}, PartDecoding::Shifted},
+        {"two in a row within a paragraph, shifted", lostInParagraph, {"before"}, {"wca", "lookalike", "more"},
+         PartDecoding::Shifted},
         {"two in a row, in step", lostStep, {"before", "lookalike", "more"}, {"wca"}, PartDecoding::InStep},
     };
     for (const Case& c : cases)
