@@ -15,13 +15,6 @@ constexpr std::string_view kChoiceEnd = "</mc:Choice>";
 constexpr std::string_view kFallbackStart = "<mc:Fallback";
 constexpr std::string_view kFallbackEnd = "</mc:Fallback>";
 
-// A start tag's name ends at white space, ">" or "/".
-bool StartTagAt(std::string_view data, std::int64_t pos, std::string_view name) {
-    if (!BytesAt(data, pos, name)) return false;
-    const char next = docxml::ByteAt(data, pos + static_cast<std::int64_t>(name.size()));
-    return next == '>' || next == '/' || docxml::IsXmlSpace(next);
-}
-
 }  // namespace
 
 void AlternateContent::Clear() {
@@ -76,7 +69,7 @@ bool AlternateContent::Tag(std::string_view data, std::int64_t pos) {
         }
         return false;
     }
-    if (StartTagAt(data, pos, kAlternateStart)) {
+    if (docxml::StartTagAt(data, pos, kAlternateStart, true)) {
         m_blocks.push_back(static_cast<std::uint32_t>(m_choiceGaveText.size()));
         m_choiceGaveText.push_back(false);
         // What stands before the first Choice or Fallback is a Choice whose
@@ -84,8 +77,8 @@ bool AlternateContent::Tag(std::string_view data, std::int64_t pos) {
         Push(false);
         return true;
     }
-    const bool choice = StartTagAt(data, pos, kChoiceStart);
-    if (!choice && !StartTagAt(data, pos, kFallbackStart)) return false;
+    const bool choice = docxml::StartTagAt(data, pos, kChoiceStart, true);
+    if (!choice && !docxml::StartTagAt(data, pos, kFallbackStart, true)) return false;
     // A Choice or Fallback that lost its end tag ends where the next of
     // its alternate content begins.
     if (!m_blocks.empty()) PopFrames(m_blocks.back());

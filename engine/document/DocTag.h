@@ -21,6 +21,10 @@ static_assert(sizeof(DocTag) == 8, "tokens stay compact");
 // The end tags that ParaEnd and TableEnd tokens stand for.
 inline constexpr std::string_view kParaEndTag = "</w:p>";
 inline constexpr std::string_view kTableEndTag = "</w:tbl>";
+// A text box's content, whose paragraphs stand inside the paragraph that
+// anchors the box.
+inline constexpr std::string_view kBoxContentStart = "<w:txbxContent";
+inline constexpr std::string_view kBoxContentEnd = "</w:txbxContent>";
 // How far before its "</w:p>" a paragraph's end offset lies: the offset of
 // a ParaEnd token, and the end offset that every later step takes for a
 // paragraph.

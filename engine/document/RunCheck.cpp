@@ -20,8 +20,6 @@ constexpr std::uint32_t kNoRun = ~std::uint32_t(0);
 constexpr std::uint32_t kLoneText = kNoRun - 1;
 enum : std::uint8_t { kNotJudged, kWhole, kBroken };
 constexpr std::string_view kRunEnd = "</w:r>";
-constexpr std::string_view kBoxContentStart = "<w:txbxContent";
-constexpr std::string_view kBoxContentEnd = "</w:txbxContent>";
 
 // A run is fed to the checker this much at a time: its working memory is
 // counted, and the running flag read, after each piece.

@@ -26,8 +26,6 @@ constexpr std::string_view kRPrEnd = "</w:rPr>";
 constexpr std::string_view kRunEnd = "</w:r>";
 constexpr std::string_view kPPrEnd = "</w:pPr>";
 constexpr std::string_view kAlign = "<w:jc w:val=";
-constexpr std::string_view kBoxContentStart = "<w:txbxContent";
-constexpr std::string_view kBoxContentEnd = "</w:txbxContent>";
 // How far before its end tag a paragraph's window offset lies for each end
 // tag: the start tag's length.
 constexpr std::int64_t kRPrSkew = 7;

@@ -5,10 +5,6 @@
 #include <limits>
 
 namespace docxml {
-namespace {
-
-// prefix at pos followed by one byte that is ">", white space or (when
-// allowSlash) "/".
 bool StartTagAt(std::string_view data, std::int64_t pos, std::string_view prefix, bool allowSlash) {
     if (!BytesAt(data, pos, prefix)) return false;
     const std::size_t next = static_cast<std::size_t>(pos) + prefix.size();
@@ -16,8 +12,6 @@ bool StartTagAt(std::string_view data, std::int64_t pos, std::string_view prefix
     const char c = data[next];
     return c == '>' || IsXmlSpace(c) || (allowSlash && c == '/');
 }
-
-}  // namespace
 
 bool IsParaStartAt(std::string_view data, std::int64_t pos) { return StartTagAt(data, pos, "<w:p", true); }
 bool IsRunStartAt(std::string_view data, std::int64_t pos) { return StartTagAt(data, pos, "<w:r", true); }

@@ -43,6 +43,9 @@ inline int HexDigitValue(char c) {
     return -1;
 }
 
+// prefix (a "<" and a tag name) at pos, followed by one byte that is ">",
+// white space or (when allowSlash) "/": a start tag of that name.
+bool StartTagAt(std::string_view data, std::int64_t pos, std::string_view prefix, bool allowSlash);
 // A paragraph start tag: "<w:p" followed by ">", "/" or white space.
 bool IsParaStartAt(std::string_view data, std::int64_t pos);
 // A run start tag: "<w:r" followed by ">", "/" or white space.
