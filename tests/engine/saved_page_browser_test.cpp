@@ -442,6 +442,19 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
+// Lines as one text, one per line; and as a listing for failure messages.
+template <class Lines>
+std::string LinesText(const Lines& lines) {
+    std::string text;
+    for (const auto& line : lines) text += std::string(line) + "\n";
+    return text;
+}
+std::string LinesListing(const std::vector<std::string>& lines) {
+    std::string listing;
+    for (const std::string& line : lines) listing += "[" + line + "]\n";
+    return listing;
+}
+
 // A document made by pandoc (tests/fixtures/pandoc-gaps.docx): columns
 // split by tabs (inside a run and in runs of their own), line breaks between
 // runs and inside a run, bold and italic written "<w:b />" and "<w:i />",
@@ -464,13 +477,8 @@ TEST_F(SavedPageInBrowser, PandocDocumentKeepsWordsApartAndDrawsEveryEmphasisAnd
         "ember juice grain beside harbour water and bold blue quay at dusk.",
         "Closing line of the readings.",
     };
-    std::string sourceText, pageText, seen;
-    for (const char* line : lines) sourceText += std::string(line) + "\n";
-    for (const std::string& line : report.lines) {
-        pageText += line + "\n";
-        seen += "[" + line + "]\n";
-    }
-    EXPECT_EQ(Words(pageText), Words(sourceText)) << seen;
+    const std::string seen = LinesListing(report.lines);
+    EXPECT_EQ(Words(LinesText(report.lines)), Words(LinesText(lines))) << seen;
     for (const char* line : lines) {
         int times = 0;
         for (const std::string& rendered : report.lines)
@@ -521,13 +529,8 @@ TEST_F(SavedPageInBrowser, WordTextBoxAndMergedCellsReadAsTheSource) {
         const std::vector<std::string> found = Words(text);
         return std::multiset<std::string>(found.begin(), found.end());
     };
-    std::string source, shown, lines;
-    for (const char* paragraph : paragraphs) source += std::string(paragraph) + "\n";
-    for (const std::string& line : report.lines) {
-        shown += line + "\n";
-        lines += "[" + line + "]\n";
-    }
-    EXPECT_EQ(words(shown), words(source)) << lines;
+    const std::string lines = LinesListing(report.lines);
+    EXPECT_EQ(words(LinesText(report.lines)), words(LinesText(paragraphs))) << lines;
 
     const auto linesHolding = [&](const std::string& text) {
         int count = 0;
