@@ -3,15 +3,8 @@
 #include "engine/document/XmlBytes.h"
 
 using docxml::ByteAt;
-using docxml::BytesAt;
 
 namespace {
-
-// name at pos followed by ">", "/" or white space: the start of that element.
-bool ElementAt(std::string_view data, std::int64_t pos, std::string_view name) {
-    const char next = ByteAt(data, pos + static_cast<std::int64_t>(name.size()));
-    return (next == '>' || next == '/' || docxml::IsXmlSpace(next)) && BytesAt(data, pos, name);
-}
 
 // The element at pos, whose name is nameLength bytes long, has no attribute.
 bool HasNoAttribute(std::string_view data, std::int64_t pos, std::int64_t nameLength) {
@@ -28,11 +21,11 @@ TextGap TextGapAt(std::string_view data, std::int64_t pos) {
     if (ByteAt(data, pos + 1) != 'w' || ByteAt(data, pos + 2) != ':') return TextGap::None;
     switch (ByteAt(data, pos + 3)) {
         case 't':
-            return ElementAt(data, pos, kTab) && HasNoAttribute(data, pos, static_cast<std::int64_t>(kTab.size()))
+            return docxml::StartTagAt(data, pos, kTab, true) && HasNoAttribute(data, pos, static_cast<std::int64_t>(kTab.size()))
                        ? TextGap::Tab
                        : TextGap::None;
-        case 'b': return ElementAt(data, pos, "<w:br") ? TextGap::Break : TextGap::None;
-        case 'c': return ElementAt(data, pos, "<w:cr") ? TextGap::Break : TextGap::None;
+        case 'b': return docxml::StartTagAt(data, pos, "<w:br", true) ? TextGap::Break : TextGap::None;
+        case 'c': return docxml::StartTagAt(data, pos, "<w:cr", true) ? TextGap::Break : TextGap::None;
         default: return TextGap::None;
     }
 }
